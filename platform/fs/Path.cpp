@@ -1,0 +1,129 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Os.h"
+#include "platform/Path.h"
+
+namespace platform {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Entries of the directory that equal the wanted name without regard to ASCII
+// case; the exact spelling first when it exists.
+std::vector<std::string> Candidates(const std::string& directory, const std::string& wanted) {
+    std::vector<std::string> found;
+    if (Exists(directory + wanted))
+        found.push_back(wanted);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(directory.c_str()), closedir);
+    if (!d)
+        return found;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view name(e->d_name);
+        if (name != wanted && EqualsNoCaseAscii(name, std::string_view(wanted)))
+            found.emplace_back(name);
+    }
+    return found;
+}
+
+// Depth-first match of the remaining components below `directory` (which ends
+// with '/'). Two folders that differ only in case are both tried, so the one that
+// holds the rest of the name wins.
+bool Match(const std::string& directory, const std::vector<std::string>& parts, size_t index, std::string& out) {
+    if (index == parts.size()) {
+        out = directory;
+        return true;
+    }
+    const std::string& part = parts[index];
+    bool last = index + 1 == parts.size();
+    if (part == "." || part == "..")
+        return Match(directory + part + "/", parts, index + 1, out);
+    for (const std::string& candidate : Candidates(directory, part)) {
+        std::string next = directory + candidate;
+        if (last) {
+            out = next;
+            return true;
+        }
+        if (Match(next + "/", parts, index + 1, out))
+            return true;
+    }
+    return false;
+}
+
+// Greedy form for names that do not exist (yet): matched components keep their
+// spelling on disk, the rest keep the given spelling.
+std::string Spell(const std::string& base, const std::vector<std::string>& parts) {
+    std::string path = base;
+    bool missing = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string matched = parts[i];
+        if (!missing && matched != "." && matched != "..") {
+            auto candidates = Candidates(path, matched);
+            if (candidates.empty())
+                missing = true;
+            else
+                matched = candidates.front();
+        }
+        path += matched;
+        if (i + 1 < parts.size())
+            path += '/';
+    }
+    return path;
+}
+
+} // namespace
+
+bool IsAbsoluteName(std::string_view name) {
+    if (name.empty())
+        return false;
+    if (name[0] == '/' || name[0] == '\\')
+        return true;
+    return name.size() >= 2 && name[1] == ':';
+}
+
+std::string ResolvePath(std::string_view name) {
+    std::string base;
+    std::string_view rest = name;
+    if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
+        base = "/";
+    } else if (rest.size() >= 2 && rest[1] == ':') {
+        // A drive letter has no meaning here; the rest is taken from the root.
+        base = "/";
+        rest.remove_prefix(2);
+    } else {
+        base = ProgramDirectory();
+    }
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : rest) {
+        if (c == '\\' || c == '/') {
+            if (!current.empty())
+                parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        parts.push_back(current);
+    if (parts.empty())
+        return base;
+
+    std::string path;
+    if (!Match(base, parts, 0, path))
+        path = Spell(base, parts);
+    bool trailingSeparator = rest.back() == '\\' || rest.back() == '/';
+    if (trailingSeparator && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+std::string ResolvePath(WStringView name) { return ResolvePath(WideToUtf8(name)); }
+
+} // namespace platform

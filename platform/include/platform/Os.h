@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Export.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+// Full path of the running executable (UTF-8, native separators).
+PLATFORM_API std::string ExecutablePath();
+
+// Directory of the running executable with its trailing separator ("/opt/client/").
+// This is the program directory that every relative file name of the system starts
+// from. SetProgramDirectory replaces it for the whole process (tests, tools that
+// work on an installation elsewhere); an empty text restores the executable's.
+PLATFORM_API std::string ProgramDirectory();
+PLATFORM_API void SetProgramDirectory(const std::string& directory);
+
+// System millisecond clock: monotonic, wraps around at 2^32 like the Windows one.
+PLATFORM_API uint32_t TickCount();
+
+PLATFORM_API void SleepMs(unsigned milliseconds);
+
+// The debugger's output line. Standard error stands in for the debugger; the text
+// is written as is (callers end their lines themselves).
+PLATFORM_API void DebugOutput(std::string_view utf8);
+PLATFORM_API void DebugOutput(WStringView text);
+
+// Local wall-clock time of day.
+struct LocalTime {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+PLATFORM_API LocalTime LocalTimeOfDay();
+
+} // namespace platform

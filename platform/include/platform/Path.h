@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Export.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+// Turns a file name of the system (Windows form: backslashes, any letter case,
+// relative to the program directory) into a path on this file system: program
+// directory + name, backslashes become slashes, and each component is matched
+// without regard to ASCII letter case when the exact name is absent. An absolute
+// name (starting with a separator) is resolved the same way from the root.
+// Components that do not exist yet keep their given spelling, so the result can
+// also name a file that is about to be created.
+PLATFORM_API std::string ResolvePath(std::string_view utf8Name);
+PLATFORM_API std::string ResolvePath(WStringView name);
+
+// True when the name is absolute in either the Windows or the POSIX form.
+PLATFORM_API bool IsAbsoluteName(std::string_view utf8Name);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite.
+#   ./test.sh                 debug build (preset "dev")
+#   ./test.sh --preset asan   AddressSanitizer + UndefinedBehaviorSanitizer build
+# Installs the Debian packages it needs first (tools/setup/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+preset=dev
+while (($#)); do
+  case "$1" in
+    --preset) preset="$2"; shift 2 ;;
+    --asan) preset=asan; shift ;;
+    -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+tools/setup/install-deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+# No display is needed: windows and GL contexts use SDL's offscreen driver.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+if [[ "$preset" == asan ]]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+fi
+ctest --preset "$preset" -j"$(nproc)"
