@@ -58,8 +58,10 @@ std::string NumberSpec(const Spec& spec, const char* lengthMod, char conv) {
     std::string s = "%" + spec.flags;
     if (spec.width >= 0)
         s += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        s += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        s += '.';
+        s += std::to_string(spec.precision);
+    }
     s += lengthMod;
     s += conv;
     return s;
