@@ -1,0 +1,11 @@
+target_sources(Tessel PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/StrConvert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQAllocator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQColor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQLogManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQLogger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQRandom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQRect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQSize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQVector.cpp
+)

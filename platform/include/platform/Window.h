@@ -1,0 +1,231 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Export.h"
+#include "platform/Text.h"
+#include "platform/Win32.h"
+
+// The window and message layer: a small Windows-shaped message model of our own
+// over SDL2. Windows are opaque handles; each window belongs to the thread that
+// created it and its messages go to that thread's queue. Posting is safe from any
+// thread; everything else is called on the owning thread. Input from the system
+// arrives as the usual WM_* messages with Windows numbers and virtual-key codes.
+namespace platform {
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, uintptr_t idEvent, DWORD tickCount);
+
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt{};
+};
+
+// The lParam of WM_CREATE points at this record.
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HWND hwndParent = nullptr;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    const char16_t* name = nullptr;
+    const char16_t* className = nullptr;
+};
+
+// The lParam of WM_GETMINMAXINFO points at this record.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+struct WNDCLASS {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    HICON hIcon = nullptr;
+    HICON hIconSm = nullptr;
+    HCURSOR hCursor = nullptr;
+    uint32_t background = 0; // 0x00RRGGBB
+    const char16_t* className = nullptr;
+};
+
+// ---- start-up --------------------------------------------------------------
+// Initialises the video layer once per process (SDL video and events). Safe to
+// call repeatedly; false when no video driver can be opened. Every window call
+// starts it on demand; without a display, SDL's offscreen driver is used.
+PLATFORM_API bool InitWindowing();
+PLATFORM_API void ShutdownWindowing();
+
+// ---- classes and windows -----------------------------------------------------
+PLATFORM_API bool RegisterClass(const WNDCLASS& wc);
+PLATFORM_API bool UnregisterClass(const char16_t* className);
+// Sends WM_CREATE (lParam = CREATESTRUCT*) before returning; a WM_CREATE result of
+// -1 destroys the window again and the call answers null.
+PLATFORM_API HWND CreateWindowEx(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style,
+                                 int x, int y, int width, int height, HWND parent, void* createParam);
+// Sends WM_DESTROY and WM_NCDESTROY, destroys child windows first.
+PLATFORM_API bool DestroyWindow(HWND hwnd);
+PLATFORM_API bool IsWindow(HWND hwnd);
+PLATFORM_API LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API WNDPROC GetWindowProc(HWND hwnd);
+PLATFORM_API void* GetWindowUserData(HWND hwnd);
+PLATFORM_API void SetWindowUserData(HWND hwnd, void* data);
+PLATFORM_API HWND GetParent(HWND hwnd);
+
+PLATFORM_API bool ShowWindow(HWND hwnd, int command); // answers the previous visibility
+PLATFORM_API bool IsWindowVisible(HWND hwnd);
+PLATFORM_API bool IsIconic(HWND hwnd);
+PLATFORM_API bool UpdateWindow(HWND hwnd); // sends WM_PAINT when the window needs painting
+PLATFORM_API bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
+
+PLATFORM_API bool SetWindowText(HWND hwnd, const char16_t* text);
+PLATFORM_API WString GetWindowText(HWND hwnd);
+PLATFORM_API bool SetWindowIcon(HWND hwnd, HICON icon, bool big);
+
+// Geometry. Windows of this platform have no non-client area of their own (the
+// desktop's window manager draws any decoration outside), so a window's rectangle
+// is its client area in screen coordinates.
+PLATFORM_API bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+PLATFORM_API bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
+PLATFORM_API bool GetWindowRect(HWND hwnd, RECT* rect);
+PLATFORM_API bool GetClientRect(HWND hwnd, RECT* rect);
+PLATFORM_API bool ClientToScreen(HWND hwnd, POINT* point);
+PLATFORM_API bool ScreenToClient(HWND hwnd, POINT* point);
+PLATFORM_API long GetWindowLong(HWND hwnd, int index);
+PLATFORM_API long SetWindowLong(HWND hwnd, int index, long value); // answers the previous value
+PLATFORM_API int GetSystemMetrics(int index);
+PLATFORM_API RECT GetWorkArea(); // the desktop minus panels; the screen when unknown
+
+// ---- focus, activation, capture ----------------------------------------------
+PLATFORM_API HWND SetFocus(HWND hwnd);
+PLATFORM_API HWND GetFocus();
+PLATFORM_API HWND GetActiveWindow();
+PLATFORM_API bool SetForegroundWindow(HWND hwnd);
+PLATFORM_API HWND SetCapture(HWND hwnd);
+PLATFORM_API bool ReleaseCapture();
+PLATFORM_API HWND GetCapture();
+// Arms one WM_MOUSELEAVE for the window (TrackMouseEvent with TME_LEAVE).
+PLATFORM_API bool TrackMouseLeave(HWND hwnd);
+
+// ---- messages ----------------------------------------------------------------
+// Post to the queue of the window's thread (any thread may call). A null window
+// posts to the calling thread's queue.
+PLATFORM_API bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API void PostQuitMessage(int exitCode);
+// Calls the window procedure directly on the owning thread; from another thread
+// the call waits until the owning thread handles it in its next Peek/Get/Wait.
+PLATFORM_API LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Blocks until a message arrives; false for WM_QUIT (whose wParam is the exit code).
+PLATFORM_API bool GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// For key-down messages of keys that produce no text input of their own (Return,
+// Backspace, Tab, Escape) posts the WM_CHAR the Windows translation would.
+PLATFORM_API bool TranslateMessage(const MSG* msg);
+PLATFORM_API LRESULT DispatchMessage(const MSG* msg);
+// Removes every message of the given number from the calling thread's queue.
+PLATFORM_API int RemovePendingMessages(UINT message);
+
+// ---- the tick ------------------------------------------------------------------
+// An auto-reset periodic timer (the waitable timer of the main loop): it becomes
+// signalled every period; a wait that finds it signalled resets it, so ticks
+// missed during a long frame collapse into one.
+class PLATFORM_API WaitableTimer {
+public:
+    WaitableTimer();
+    ~WaitableTimer();
+    WaitableTimer(const WaitableTimer&) = delete;
+    WaitableTimer& operator=(const WaitableTimer&) = delete;
+    // firstDueMs 0 signals at once; then every periodMs.
+    bool Arm(uint32_t firstDueMs, uint32_t periodMs);
+    void Cancel();
+    bool IsArmed() const;
+    // Takes the signal if due; the next due time moves on by whole periods.
+    bool TakeIfDue();
+    // Milliseconds until the next signal (0 when due; UINT32_MAX when not armed).
+    uint32_t MillisecondsUntilDue() const;
+
+private:
+    struct State;
+    State* m_state;
+};
+
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+
+// Waits until the timer is due (answers WAIT_OBJECT_0 and takes the signal), a
+// message or input is waiting for the calling thread (answers WAIT_OBJECT_0 + 1),
+// or the time-out passes (WAIT_TIMEOUT). The timer has priority when both hold.
+// A null timer waits for messages only.
+PLATFORM_API DWORD MsgWaitForTimer(WaitableTimer* timer, DWORD timeoutMs);
+
+// ---- Win32 timers (WM_TIMER) ---------------------------------------------------
+// Due timers produce WM_TIMER in the owning thread's queue when nothing else is
+// waiting, one at a time per timer (they do not pile up). With a procedure, the
+// message's lParam carries it and DispatchMessage calls it instead of the window.
+PLATFORM_API uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapseMs, TIMERPROC proc);
+PLATFORM_API bool KillTimer(HWND hwnd, uintptr_t id);
+
+// ---- keyboard and mouse state ----------------------------------------------------
+PLATFORM_API int16_t GetKeyState(int virtualKey);      // high bit: down; low bit: toggled
+PLATFORM_API int16_t GetAsyncKeyState(int virtualKey); // high bit: down now
+PLATFORM_API bool GetKeyboardState(BYTE state[256]);
+// The character a key produces with the given keyboard state (US layout), 0 for none.
+PLATFORM_API char16_t KeyToChar(int virtualKey, const BYTE state[256]);
+PLATFORM_API bool GetCursorPos(POINT* point); // screen coordinates
+
+// ---- cursors, icons, caret -------------------------------------------------------
+PLATFORM_API HCURSOR LoadCursorFromFile(const std::string& path); // .cur and .ani first frame
+PLATFORM_API HCURSOR LoadArrowCursor();
+PLATFORM_API HCURSOR SetCursor(HCURSOR cursor); // answers the previous one
+PLATFORM_API void DestroyCursor(HCURSOR cursor);
+// An icon from 32-bit pixels (0xAARRGGBB, rows top to bottom).
+PLATFORM_API HICON CreateIconFromPixels(int width, int height, const uint32_t* pixels);
+PLATFORM_API HICON LoadIconFromFile(const std::string& path); // .ico, .bmp or .png
+PLATFORM_API HICON LoadDefaultIcon();
+PLATFORM_API void DestroyIcon(HICON icon);
+PLATFORM_API bool CreateCaret(HWND hwnd, int width, int height);
+PLATFORM_API bool SetCaretPos(int x, int y);
+PLATFORM_API bool DestroyCaret();
+
+// ---- clipboard ---------------------------------------------------------------------
+PLATFORM_API bool SetClipboardText(WStringView text);
+PLATFORM_API WString GetClipboardText();
+
+// ---- message box -----------------------------------------------------------------
+// SDL's message box; without a display the text goes to standard error and the
+// answer is IDOK (or IDNO for yes/no boxes).
+PLATFORM_API int MessageBox(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
+
+// ---- tray ------------------------------------------------------------------------
+// Notification-area icon. This platform's desktops offer none through SDL, so the
+// calls keep the data and answer false; the callback message would be posted to
+// the window with the mouse message in the low word of lParam.
+PLATFORM_API bool TrayAdd(HWND hwnd, UINT callbackMessage, HICON icon, WStringView tip);
+PLATFORM_API bool TrayModifyTip(HWND hwnd, WStringView tip);
+PLATFORM_API bool TrayDelete(HWND hwnd);
+
+// ---- synthetic input ---------------------------------------------------------------
+// Feeds input through the same translation path as the system's events, for tests
+// and for automation (demo runs without a display). Coordinates are client
+// coordinates of the window.
+PLATFORM_API void InjectKey(HWND hwnd, int virtualKey, bool down);
+PLATFORM_API void InjectText(HWND hwnd, WStringView text);
+// button: 0 left, 1 right, 2 middle; clicks 2 for the second press of a double-click.
+PLATFORM_API void InjectMouseButton(HWND hwnd, int button, bool down, int x, int y, int clicks = 1);
+PLATFORM_API void InjectMouseMove(HWND hwnd, int x, int y);
+PLATFORM_API void InjectMouseWheel(HWND hwnd, int notches, int x, int y);
+PLATFORM_API void InjectMouseLeave(HWND hwnd);
+PLATFORM_API void InjectFocus(HWND hwnd, bool gained);
+PLATFORM_API void InjectClose(HWND hwnd);
+
+} // namespace platform
