@@ -1,3 +1,4 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
 )
