@@ -37,4 +37,15 @@ struct LocalTime {
 };
 PLATFORM_API LocalTime LocalTimeOfDay();
 
+// Copies a file over another, replacing it when it exists. The copy is written to
+// a temporary file beside the destination and renamed over it, so the destination
+// is either the old file or the whole new one, never a half-written mix (the
+// updater replaces itself this way). The source's permission bits, the executable
+// ones among them, are kept. False when the source is not a readable regular file
+// or the destination folder cannot be written.
+PLATFORM_API bool CopyFileOver(const std::string& from, const std::string& to);
+
+// Removes a file (not a folder). False when there is none or it cannot be removed.
+PLATFORM_API bool DeleteFile(const std::string& path);
+
 } // namespace platform
