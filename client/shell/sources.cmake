@@ -1,0 +1,3 @@
+target_sources(clientlib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ClientMain.cpp
+)
