@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "tessel/Export.h"
+
+class CTQPFileLoader;
+
+// The engine's open packages, in the order they were opened. Look-ups go front
+// to back, so the package opened first wins. Wide names are turned into the ANSI
+// code page before hashing; package names (the paths given to PacketOpen) are
+// compared exactly, letter case included.
+class TQ_API CTQPackageList {
+public:
+    CTQPackageList();
+    ~CTQPackageList();
+    CTQPackageList(const CTQPackageList&) = delete;
+    CTQPackageList& operator=(const CTQPackageList&) = delete;
+
+    bool PacketOpen(const char16_t* path);
+    bool PacketRemove(const char16_t* name);
+    bool PackeAllRemove();
+    bool PacketLoadFile(const char16_t* name, void** data, unsigned* size);
+    bool PacketFreeFile(const char16_t* name);
+    bool PacketFreeAllFile(const char16_t* packageName);
+
+    size_t GetCount() const { return m_loaders.size(); }
+
+private:
+    CTQPFileLoader* FindByName(const char16_t* name) const;
+
+    std::vector<std::unique_ptr<CTQPFileLoader>> m_loaders;
+};
