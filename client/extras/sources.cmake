@@ -1,0 +1,9 @@
+# XML to Lua tables and the resource-script reader (music, video chat and
+# particles join this folder with their own files).
+find_package(pugixml 1.11 REQUIRED)
+
+target_sources(clientlib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ResScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQXml.cpp
+)
+target_link_libraries(clientlib PUBLIC pugixml::pugixml)
