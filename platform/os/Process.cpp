@@ -144,7 +144,15 @@ WString ProgramFileName(WStringView windowsName) {
     if (windowsName.size() > suffix.size() &&
         EqualsNoCaseAscii(windowsName.substr(windowsName.size() - suffix.size()), suffix))
         windowsName.remove_suffix(suffix.size());
-    return WString(windowsName);
+    else
+        return WString(windowsName);
+    // Program files are named in lower case here: "Update.exe" becomes "update",
+    // which also keeps it apart from the folder "Update\" beside it.
+    WString name(windowsName);
+    size_t start = name.find_last_of(u"\\/");
+    for (size_t i = start == WString::npos ? 0 : start + 1; i < name.size(); ++i)
+        name[i] = AsciiLower(name[i]);
+    return name;
 }
 
 } // namespace platform

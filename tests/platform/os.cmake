@@ -7,8 +7,8 @@ tessel_test(os_tests
           ${CMAKE_CURRENT_LIST_DIR}/os/TimerQueueTest.cpp ${CMAKE_CURRENT_LIST_DIR}/os/FileCopyTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/os/UpdateTest.cpp
   LIBS platform testsupport)
-add_dependencies(os_tests os_test_helper Update)
+add_dependencies(os_tests os_test_helper update)
 target_compile_definitions(os_tests PRIVATE
   OS_TEST_HELPER="$<TARGET_FILE:os_test_helper>"
-  UPDATE_PROGRAM="$<TARGET_FILE:Update>"
+  UPDATE_PROGRAM="$<TARGET_FILE:update>"
   PLATFORM_LIBRARY="$<TARGET_FILE:platform>")

@@ -12,8 +12,8 @@
 namespace {
 
 void PrintUsage(std::FILE* out) {
-    std::fputs("usage: Update -a\n"
-               "       Update --help\n"
+    std::fputs("usage: update -a\n"
+               "       update --help\n"
                "\n"
                "The client's updater. With -a (as the client starts it) it checks for updates\n"
                "and then starts the client in its own folder with -n. This installation ships\n"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& arg : args) {
         if (arg != "-a") {
-            std::fprintf(stderr, "Update: unknown argument: %s\n", arg.c_str());
+            std::fprintf(stderr, "update: unknown argument: %s\n", arg.c_str());
             PrintUsage(stderr);
             return 2;
         }
@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::fputs("Update: nothing to update (this installation has no update mechanism); starting the client\n",
+    std::fputs("update: nothing to update (this installation has no update mechanism); starting the client\n",
                stderr);
     std::string client = platform::ProgramDirectory() + "client";
     if (!platform::StartProcess(client, {"-n"})) {
-        std::fprintf(stderr, "Update: the client %s cannot be started\n", client.c_str());
+        std::fprintf(stderr, "update: the client %s cannot be started\n", client.c_str());
         return 1;
     }
     return 0;

@@ -34,9 +34,11 @@ PLATFORM_API bool WaitProcess(ProcessId pid, int& exitCode, int timeoutMs = -1);
 // is missing or cannot be started; true once it runs.
 PLATFORM_API bool ShellOpen(const std::string& target);
 
-// Program files carry no ".exe" on this platform: the Windows name of a program
-// ("Update.exe", "Update\\Update.exe") with a trailing ".exe" removed, in any
-// letter case. Other names come back unchanged.
+// Program files carry no ".exe" on this platform and are named in lower case: the
+// Windows name of a program ("Update.exe", "Update\\Update.exe") loses a trailing
+// ".exe" (in any letter case) and its file name is lowered ("update",
+// "Update\\update"), which also keeps the program "update" apart from the folder
+// "Update" beside it. Other names come back unchanged.
 PLATFORM_API WString ProgramFileName(WStringView windowsName);
 
 } // namespace platform

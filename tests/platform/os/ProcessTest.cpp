@@ -114,15 +114,15 @@ TEST_F(ShellOpenTest, RefusesOptionsAndEmptyTargetsAndFailsWithoutXdgOpen) {
     EXPECT_FALSE(platform::ShellOpen("http://example.invalid/"));
 }
 
-TEST(ProgramFileName, DropsATrailingExeInAnyCase) {
+TEST(ProgramFileName, DropsATrailingExeAndLowersTheProgramName) {
     struct Case {
         std::u16string_view name;
         std::u16string_view expected;
     };
     const Case cases[] = {
-        {u"Update.exe", u"Update"},
-        {u"UPDATE.EXE", u"UPDATE"},
-        {u"Update\\Update.Exe", u"Update\\Update"},
+        {u"Update.exe", u"update"},
+        {u"UPDATE.EXE", u"update"},
+        {u"Update\\Update.Exe", u"Update\\update"},
         {u"client", u"client"},
         {u"Update.exe.bak", u"Update.exe.bak"},
         {u"Update.ex", u"Update.ex"},

@@ -16,7 +16,7 @@ protected:
         // The updater finds the client beside its own executable, so it is copied
         // into the installation with the library it loads from there.
         namespace fs = std::filesystem;
-        fs::copy_file(UPDATE_PROGRAM, install.Path() + "Update");
+        fs::copy_file(UPDATE_PROGRAM, install.Path() + "update");
         fs::copy_file(PLATFORM_LIBRARY, install.Path() + fs::path(PLATFORM_LIBRARY).filename().string());
     }
 
@@ -25,7 +25,7 @@ protected:
     // Runs the updater to its end; its exit code and what it wrote to stderr.
     int Run(const std::vector<std::string>& args, std::string* errors = nullptr) {
         testing::internal::CaptureStderr();
-        platform::ProcessId pid = platform::SpawnProcess(install.Path() + "Update", args);
+        platform::ProcessId pid = platform::SpawnProcess(install.Path() + "update", args);
         int code = -1;
         bool ended = pid != 0 && platform::WaitProcess(pid, code, 20000);
         std::string text = testing::internal::GetCapturedStderr();
