@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Export.h"
 #include "platform/Text.h"
@@ -76,6 +77,8 @@ PLATFORM_API bool IsWindow(HWND hwnd);
 PLATFORM_API LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 PLATFORM_API LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 PLATFORM_API WNDPROC GetWindowProc(HWND hwnd);
+// Replaces the window's procedure (subclassing); answers the previous one.
+PLATFORM_API WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
 PLATFORM_API void* GetWindowUserData(HWND hwnd);
 PLATFORM_API void SetWindowUserData(HWND hwnd, void* data);
 PLATFORM_API HWND GetParent(HWND hwnd);
@@ -103,6 +106,13 @@ PLATFORM_API long GetWindowLong(HWND hwnd, int index);
 PLATFORM_API long SetWindowLong(HWND hwnd, int index, long value); // answers the previous value
 PLATFORM_API int GetSystemMetrics(int index);
 PLATFORM_API RECT GetWorkArea(); // the desktop minus panels; the screen when unknown
+// Centring as dialogs and the engine's window do it: the window's rectangle is
+// centred on `over` (integer halves) and then kept inside `area`, left and top
+// edges first, then right and bottom.
+PLATFORM_API RECT CenterRect(const RECT& window, const RECT& over, const RECT& area);
+// Centres the window over its owner (null: the window's own owner or parent) when
+// that is visible and not minimised, else over the work area; size unchanged.
+PLATFORM_API bool CenterWindow(HWND hwnd, HWND owner);
 
 // ---- focus, activation, capture ----------------------------------------------
 PLATFORM_API HWND SetFocus(HWND hwnd);
@@ -193,9 +203,13 @@ PLATFORM_API HICON CreateIconFromPixels(int width, int height, const uint32_t* p
 PLATFORM_API HICON LoadIconFromFile(const std::string& path); // .ico, .bmp or .png
 PLATFORM_API HICON LoadDefaultIcon();
 PLATFORM_API void DestroyIcon(HICON icon);
+// The icon's size and pixels (0xAARRGGBB, rows top to bottom); false for an
+// unknown handle.
+PLATFORM_API bool GetIconImage(HICON icon, int& width, int& height, std::vector<uint32_t>& pixels);
 PLATFORM_API bool CreateCaret(HWND hwnd, int width, int height);
 PLATFORM_API bool SetCaretPos(int x, int y);
 PLATFORM_API bool DestroyCaret();
+PLATFORM_API bool GetCaretPos(POINT* point);
 
 // ---- clipboard ---------------------------------------------------------------------
 PLATFORM_API bool SetClipboardText(WStringView text);

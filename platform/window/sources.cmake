@@ -1,0 +1,11 @@
+# Windows, message queues and input over SDL2 (SDL stays inside platform/).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IconCursor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InputTranslation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Windowing.cpp
+)
+target_link_libraries(platform PRIVATE PkgConfig::SDL2)

@@ -1,0 +1,5 @@
+# The graphics device: recording device logic and OpenGL pixels (offscreen driver).
+tessel_test(gfx_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx/RecordingDeviceTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/gfx/GLDeviceTest.cpp
+  LIBS platform)

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "platform/Gfx.h"
+
+// The device's state and batching, seen through the recording device.
+
+namespace {
+
+using namespace platform::gfx;
+using Kind = RecordedCall::Kind;
+
+Vertex V(float x, float y, uint32_t col = 0xFFFFFFFFu) {
+    return Vertex{x, y, 0.0f, col, 0.0f, 0.0f};
+}
+
+struct Quad {
+    Vertex v[4];
+};
+Quad MakeQuad(float x1, float y1, float x2, float y2, uint32_t col) {
+    return Quad{{V(x1, y1, col), V(x2, y1, col), V(x2, y2, col), V(x1, y2, col)}};
+}
+
+std::vector<Kind> Kinds(const RecordingDevice& d) {
+    std::vector<Kind> out;
+    for (const RecordedCall& c : d.Calls())
+        out.push_back(c.kind);
+    return out;
+}
+
+TEST(RecordingDevice, RecordsCallsInOrderAndBatchesUntilStateChanges) {
+    auto device = CreateRecordingDevice(DeviceSetup{64, 48, false, false, true});
+    ASSERT_NE(device, nullptr);
+    Quad a = MakeQuad(0, 0, 10, 10, 0xFFFF0000u), b = MakeQuad(10, 0, 20, 10, 0xFF00FF00u);
+    device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(device->BeginScene());
+    device->DrawPrimitives(PrimitiveType::Quads, a.v, 1);
+    device->DrawPrimitives(PrimitiveType::Quads, b.v, 1); // same state: same batch
+    device->SetBlendMode(kBlendDefault);                  // no change: no flush
+    device->SetBlendMode(6);                              // change: the two quads go out
+    device->DrawPrimitives(PrimitiveType::Quads, a.v, 1);
+    Vertex line[2] = {V(0, 0), V(5, 5)};
+    device->DrawPrimitives(PrimitiveType::Lines, line, 1); // other primitive kind: flush
+    device->EndScene();
+    device->Present();
+
+    std::vector<Kind> expected = {
+        Kind::Clear,        Kind::BeginScene, Kind::DrawPrimitives, Kind::DrawPrimitives, Kind::SetBlendMode,
+        Kind::SetBlendMode, Kind::DrawBatch,  Kind::DrawPrimitives, Kind::DrawPrimitives, Kind::DrawBatch,
+        Kind::EndScene,     Kind::DrawBatch,  Kind::Present};
+    EXPECT_EQ(Kinds(*device), expected);
+
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 3u);
+    // Quads become two triangles each: 0-1-2 and 2-3-0.
+    EXPECT_EQ(batches[0].primitive, PrimitiveType::Triangles);
+    ASSERT_EQ(batches[0].count, 12);
+    EXPECT_EQ(batches[0].value, kBlendDefault);
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(batches[0].vertices[i].x, a.v[order[i]].x);
+        EXPECT_EQ(batches[0].vertices[6 + i].col, b.v[order[i]].col);
+    }
+    EXPECT_EQ(batches[1].value, 6);
+    EXPECT_EQ(batches[1].count, 6);
+    EXPECT_EQ(batches[2].primitive, PrimitiveType::Lines);
+    EXPECT_EQ(batches[2].count, 2);
+
+    FrameStats stats = device->LastFrameStats();
+    EXPECT_EQ(stats.drawCalls, 3u);
+    EXPECT_EQ(stats.primitives, 4u);
+    EXPECT_EQ(stats.vertices, 20u);
+}
+
+TEST(RecordingDevice, ManyQuadsOfOneStateAreOneDrawCall) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    ASSERT_TRUE(device->BeginScene());
+    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+    for (int i = 0; i < 1000; ++i)
+        device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->EndScene();
+    EXPECT_EQ(device->LastFrameStats().drawCalls, 1u);
+    EXPECT_EQ(device->LastFrameStats().primitives, 1000u);
+}
+
+TEST(RecordingDevice, SceneBracketAndDrawingOutsideIt) {
+    auto device = CreateRecordingDevice(DeviceSetup{32, 32, false, false, true});
+    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1); // no scene: ignored
+    EXPECT_TRUE(device->BeginScene());
+    EXPECT_FALSE(device->BeginScene());
+    EXPECT_TRUE(device->InScene());
+    device->EndScene();
+    EXPECT_FALSE(device->InScene());
+    EXPECT_TRUE(device->CallsOf(Kind::DrawBatch).empty());
+    EXPECT_TRUE(device->BeginScene());
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 0);
+    device->DrawPrimitives(PrimitiveType::Quads, nullptr, 3);
+    device->EndScene();
+    EXPECT_TRUE(device->CallsOf(Kind::DrawBatch).empty());
+}
+
+TEST(RecordingDevice, ViewportMustLieInsideTheBackBuffer) {
+    auto device = CreateRecordingDevice(DeviceSetup{100, 80, false, false, true});
+    int x, y, w, h;
+    float zn, zf;
+    device->GetViewport(x, y, w, h, zn, zf);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
+    struct Case {
+        int x, y, w, h;
+        float zn, zf;
+        bool ok;
+    };
+    const Case cases[] = {{10, 20, 50, 40, 0, 1, true},   {0, 0, 100, 80, 0, 1, true},
+                          {0, 0, 0, 0, 0, 1, true},       {60, 0, 50, 10, 0, 1, false},
+                          {-1, 0, 10, 10, 0, 1, false},   {0, 0, 10, 10, 0.5f, 0.2f, false},
+                          {0, 0, 10, 10, 0, 1.5f, false}, {0, 79, 10, 2, 0, 1, false}};
+    for (const Case& c : cases) {
+        device->SetViewport(1, 2, 3, 4, 0, 1);
+        EXPECT_EQ(device->SetViewport(c.x, c.y, c.w, c.h, c.zn, c.zf), c.ok);
+        device->GetViewport(x, y, w, h, zn, zf);
+        EXPECT_EQ(x, c.ok ? c.x : 1);
+        EXPECT_EQ(w, c.ok ? c.w : 3);
+    }
+}
+
+TEST(RecordingDevice, BatchCarriesViewTimesProjection) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    Matrix view = Matrix::Translation(5, 0, 0);
+    Matrix projection = Matrix::Scaling(2, 2, 1);
+    device->SetTransform(TransformKind::View, view);
+    device->SetTransform(TransformKind::Projection, projection);
+    ASSERT_TRUE(device->BeginScene());
+    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->SetTransform(TransformKind::View, Matrix::Identity()); // flushes first
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->EndScene();
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 2u);
+    float px = 1, py = 1, pz = 0;
+    batches[0].matrix.TransformPoint(px, py, pz);
+    EXPECT_FLOAT_EQ(px, 12.0f); // (1 + 5) × 2
+    EXPECT_FLOAT_EQ(py, 2.0f);
+    EXPECT_TRUE(batches[1].matrix == projection);
+}
+
+TEST(RecordingDevice, ReadBackAnswersTheClearColourAndResetRestoresDefaults) {
+    auto device = CreateRecordingDevice(DeviceSetup{8, 4, true, false, true});
+    EXPECT_TRUE(device->GetDepthTest()); // on with a depth buffer
+    device->Clear(0x00336699u, true);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadBackBuffer(pixels, w, h));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(pixels, std::vector<uint32_t>(32, 0xFF336699u));
+
+    device->SetBlendMode(5);
+    device->SetViewport(1, 1, 2, 2, 0, 1);
+    device->SetTransform(TransformKind::View, Matrix::Scaling(3, 3, 3));
+    ASSERT_TRUE(device->Reset(DeviceSetup{16, 16, false, false, false}));
+    EXPECT_EQ(device->GetBlendMode(), kBlendDefault);
+    EXPECT_FALSE(device->GetDepthTest());
+    EXPECT_TRUE(device->GetTransform(TransformKind::View) == Matrix::Identity());
+    EXPECT_EQ(device->GetViewport().width, 16);
+    EXPECT_FALSE(device->Reset(DeviceSetup{0, 16, false, false, false}));
+    EXPECT_EQ(device->Setup().width, 16);
+    EXPECT_EQ(CreateRecordingDevice(DeviceSetup{-1, 5, false, false, false}), nullptr);
+}
+
+TEST(GfxMatrix, RowVectorConventions) {
+    // Translation then scaling: (1 + 2) × 3.
+    float x = 1, y = 0, z = 0;
+    (Matrix::Translation(2, 0, 0) * Matrix::Scaling(3, 1, 1)).TransformPoint(x, y, z);
+    EXPECT_FLOAT_EQ(x, 9.0f);
+    // A quarter turn takes x to y.
+    x = 1, y = 0, z = 0;
+    Matrix::RotationZ(3.14159265f / 2).TransformPoint(x, y, z);
+    EXPECT_NEAR(x, 0.0f, 1e-6);
+    EXPECT_NEAR(y, 1.0f, 1e-6);
+    // The orthographic projection maps its box onto -1..1 and depth onto 0..1.
+    Matrix ortho = Matrix::OrthoOffCenterLH(0, 200, 0, 100, 0, 1);
+    x = 200, y = 0, z = 1;
+    ortho.TransformPoint(x, y, z);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, -1.0f);
+    EXPECT_FLOAT_EQ(z, 1.0f);
+}
+
+} // namespace
