@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "tessel/Export.h"
+
+namespace tessel {
+
+// The live objects that scripts may hold. An object is entered here, with the
+// name of its type, for as long as it lives; a number that comes back from a
+// script is looked up here and never turned into an address by itself, so a
+// stale, forged or mistyped handle reads as null. Safe from any thread.
+class TQ_API ObjectRegistry {
+public:
+    // Enters (or re-types) a live object. type must be a text that outlives the
+    // entry (a literal); it is compared by content.
+    static void Add(const void* object, const char* type);
+    static void Remove(const void* object);
+    // Whether handle is the address of a live object of exactly this type.
+    static bool Contains(uintptr_t handle, const char* type);
+    static uint64_t Count();
+
+    // The object behind a handle, or null when the handle names no live object
+    // of this type.
+    template <class T> static T* Find(uintptr_t handle, const char* type) {
+        return Contains(handle, type) ? reinterpret_cast<T*>(handle) : nullptr;
+    }
+
+    // A script number as a handle: 0 for anything that cannot be an address
+    // (negative, fractional, not finite, out of range).
+    static uintptr_t HandleFromNumber(double number);
+};
+
+} // namespace tessel

@@ -1,0 +1,171 @@
+// The development server program: see DevServer.h and --help.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DevServer.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) {
+    g_stop = true;
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fputs("usage: devserver [--hall PORT] [--game PORT] [--pic PORT] [options]\n"
+               "\n"
+               "A development server that speaks the platform's protocol: every message is a\n"
+               "u32 command, a u32 payload length and the payload, little-endian. Each\n"
+               "listener asks every new connection for its identity (command 5 whose payload\n"
+               "byte names the listener's kind: hall 1, game 4, picture 7), checks the answer\n"
+               "(command 6: u32 id and 33 UTF-16 units of code id), and counts keep-alives\n"
+               "(command 4294967294). For each listener it prints one line on standard output,\n"
+               "  devserver: <hall|game|picture> listening on <host>:<port>\n"
+               "and it logs connections, identities and keep-alives on standard error.\n"
+               "\n"
+               "Listeners (at least one; port 0 lets the system choose a free port):\n"
+               "  --hall PORT          the hall server\n"
+               "  --game PORT          the game server\n"
+               "  --pic PORT           the picture server\n"
+               "  --host ADDRESS       the address to listen on (default 127.0.0.1; loopback only\n"
+               "                       is what this server is meant for)\n"
+               "\n"
+               "Test modes:\n"
+               "  --echo               send every other command back unchanged\n"
+               "  --burst N            send N packets to each new connection (after the identity\n"
+               "                       request); each holds u32 sequence, u32 listener kind and\n"
+               "                       zero bytes up to --burst-size\n"
+               "  --burst-size BYTES   payload size of the burst packets (default 8, at least 8)\n"
+               "  --burst-command N    their command (default 100)\n"
+               "  --close-after BYTES  close a connection once this many bytes were sent to it,\n"
+               "                       cutting a message if need be\n"
+               "  --stall-header       send half a message header to each new connection, then\n"
+               "                       nothing (no identity request)\n"
+               "  --no-identity        do not ask for the identity\n"
+               "  --identity-byte N    the payload byte of the identity request (default: the\n"
+               "                       listener's kind)\n"
+               "  --max-message BYTES  longest message accepted, header included (default 16 MiB)\n"
+               "\n"
+               "Other:\n"
+               "  --duration SECONDS   stop by itself after this long (default: run until\n"
+               "                       interrupted)\n"
+               "  --verbose            log every message\n"
+               "  --help               this text\n"
+               "\n"
+               "Exit status: 0 after a clean stop, 1 when a listener cannot be opened, 2 for a\n"
+               "wrong command line.\n",
+               out);
+}
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    devserver::Options options;
+    long long duration = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
+        auto value = [&](long long low, long long high, long long& out) {
+            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], low, high, out)) {
+                std::fprintf(stderr, "devserver: %s needs a number from %lld to %lld\n", arg.c_str(), low,
+                             high);
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        long long n = 0;
+        if (arg == "--hall" || arg == "--game" || arg == "--pic") {
+            if (!value(0, 65535, n))
+                return 2;
+            (arg == "--hall"   ? options.hallPort
+             : arg == "--game" ? options.gamePort
+                               : options.picPort) = static_cast<int>(n);
+        } else if (arg == "--host") {
+            if (i + 1 >= args.size()) {
+                std::fputs("devserver: --host needs an address\n", stderr);
+                return 2;
+            }
+            options.host = args[++i];
+        } else if (arg == "--echo") {
+            options.echo = true;
+        } else if (arg == "--burst") {
+            if (!value(0, 100000000, n))
+                return 2;
+            options.burstCount = static_cast<uint32_t>(n);
+        } else if (arg == "--burst-size") {
+            if (!value(8, 16 * 1024 * 1024, n))
+                return 2;
+            options.burstSize = static_cast<uint32_t>(n);
+        } else if (arg == "--burst-command") {
+            if (!value(0, 0xFFFFFFFFLL, n))
+                return 2;
+            options.burstCommand = static_cast<uint32_t>(n);
+        } else if (arg == "--close-after") {
+            if (!value(0, 1LL << 40, n))
+                return 2;
+            options.closeAfterBytes = n;
+        } else if (arg == "--stall-header") {
+            options.stallHeader = true;
+        } else if (arg == "--no-identity") {
+            options.askIdentity = false;
+        } else if (arg == "--identity-byte") {
+            if (!value(0, 255, n))
+                return 2;
+            options.identityByte = static_cast<int>(n);
+        } else if (arg == "--max-message") {
+            if (!value(8, 0xFFFFFFFFLL, n))
+                return 2;
+            options.maxMessageSize = static_cast<uint32_t>(n);
+        } else if (arg == "--duration") {
+            if (!value(1, 7 * 24 * 3600, n))
+                return 2;
+            duration = n;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            std::fprintf(stderr, "devserver: unknown argument: %s\n", arg.c_str());
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+    if (options.hallPort < 0 && options.gamePort < 0 && options.picPort < 0) {
+        std::fputs("devserver: give at least one of --hall, --game, --pic\n", stderr);
+        PrintUsage(stderr);
+        return 2;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    devserver::DevServer server(options, stderr);
+    if (!server.Start())
+        return 1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
+    while (!g_stop.load() && (duration == 0 || std::chrono::steady_clock::now() < end))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.Stop();
+    std::fputs("devserver: stopped\n", stderr);
+    return 0;
+}
