@@ -798,6 +798,8 @@ void InjectText(HWND hwnd, WStringView text) {
         size_t end = std::min(utf8.size(), pos + sizeof(SDL_TextInputEvent::text) - 1);
         while (end > pos && end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
             --end;
+        if (end == pos)
+            break; // not UTF-8 the converter would make; nothing sensible to send
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
         event.text.windowID = SdlIdOf(top);

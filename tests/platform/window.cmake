@@ -1,7 +1,10 @@
-# The window and message layer, on SDL's offscreen driver.
+# The window and message layer, on SDL's offscreen driver. The tests reach SDL
+# directly only to feed it events as the system would.
+pkg_check_modules(SDL2_TESTS REQUIRED IMPORTED_TARGET sdl2)
 tessel_test(window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/WindowLifecycleTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/MessageQueueTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/InputTranslationTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/window/SystemEventTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/DesktopTest.cpp
-  LIBS platform testsupport)
+  LIBS platform testsupport PkgConfig::SDL2_TESTS)
