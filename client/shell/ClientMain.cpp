@@ -1,19 +1,66 @@
 #include "shell/ClientMain.h"
 
-#include <string>
-
 #include "platform/Os.h"
-#include "tessel/foundation/StrConvert.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "shell/TQApp.h"
 
 namespace client {
 
+bool WantsClient(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg.size() >= 2 && arg[0] == '-' && arg[1] == 'n')
+            return true;
+    return false;
+}
+
+namespace {
+
+std::string ProgramFile(const char16_t* windowsName) {
+    return platform::ResolvePath(platform::ProgramFileName(windowsName));
+}
+
+// Starts the updater with "-a"; a missing or broken updater is reported.
+void RunUpdater() {
+    if (!platform::StartProcess(ProgramFile(u"Update.exe"), {"-a"}))
+        platform::MessageBox(nullptr, u"更新程序损坏，请您重新安装客户端！", u"错误", MB_OK);
+}
+
+// A newer updater left in "Update\" replaces the current one; failures are ignored.
+void MoveNewUpdaterIntoPlace() {
+    std::string fresh = ProgramFile(u"Update\\Update.exe");
+    if (platform::CopyFileOver(fresh, ProgramFile(u"Update.exe")))
+        platform::DeleteFile(fresh);
+}
+
+} // namespace
+
 int ClientMain(int argc, char** argv) {
-    // Start-up, the login phase and the main loop are not built yet; say where the
-    // client stands instead of pretending to run.
-    std::string dir = platform::ProgramDirectory();
-    platform::DebugOutput("client: program directory " + dir + "\n");
-    platform::DebugOutput("client: start-up, login and the main window are not built yet; nothing to run\n");
-    return 2;
+    CTQApp* app = CTQApp::Instance();
+    if (app->IsAlreadyRunning())
+        return 0;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!WantsClient(args)) {
+        // The updater starts the client again at once; the new process must
+        // find the single-instance lock free.
+        app->ReleaseSingleInstance();
+        RunUpdater();
+        return 0;
+    }
+    MoveNewUpdaterIntoPlace();
+    if (app->InitRuntime()) {
+        if (app->RunLoginPhase(SW_SHOWNORMAL)) {
+            if (app->IsLoggedIn())
+                app->RunMainLoop();
+        } else {
+            platform::DebugOutput("client: the login dialog could not be created; the client ends\n");
+        }
+        app->Shutdown();
+    }
+    platform::ShutdownWindowing();
+    return 0;
 }
 
 } // namespace client

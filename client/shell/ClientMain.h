@@ -1,8 +1,15 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace client {
 
-// Runs the client with the process's arguments; the process's exit code.
+// True when the arguments ask for the client proper: any argument whose first
+// character is '-' and second is 'n'. Otherwise the updater runs.
+bool WantsClient(const std::vector<std::string>& args);
+
+// The entry point's work; the process's exit code (0 on every path).
 int ClientMain(int argc, char** argv);
 
 } // namespace client

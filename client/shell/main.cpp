@@ -1,3 +1,5 @@
 #include "shell/ClientMain.h"
 
-int main(int argc, char** argv) { return client::ClientMain(argc, argv); }
+int main(int argc, char** argv) {
+    return client::ClientMain(argc, argv);
+}

@@ -2,5 +2,13 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReferenceCounted.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineInstance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistry.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/include/tessel/core/ObjectRegistry.h
+  ${CMAKE_CURRENT_LIST_DIR}/TQEngineImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameWndProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineIni.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineAssets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnginePackages.cpp
 )

@@ -1,0 +1,367 @@
+#include "host/TQBaseWindow.h"
+
+#include "extras/TQXml.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <lua.hpp>
+#include <string>
+
+#include "net/ByteBuffer.h"
+#include "platform/Os.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "tessel/core/ITQEngine.h"
+#include "tessel/foundation/TQLogManager.h"
+#include "tessel/resources/LuaChunk.h"
+
+namespace {
+
+constexpr const char* kWindowTable = "l_GameWnd";
+constexpr size_t kMaxListLine = 259;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The Lua state
+
+CTQGameScript::~CTQGameScript() {
+    if (m_lua != nullptr)
+        lua_close(m_lua);
+}
+
+bool CTQGameScript::Attach(lua_State* L) {
+    if (L == nullptr)
+        return false;
+    RegisterFunctions(L);
+    m_lua = L;
+    m_top = lua_gettop(L);
+    return true;
+}
+
+CTQBaseWindow::~CTQBaseWindow() = default;
+
+bool CTQBaseWindow::Attach(lua_State* L) {
+    return CTQGameScript::Attach(L);
+}
+
+void CTQBaseWindow::RegisterFunctions(lua_State* L) {
+    // TQGame carries the game-main object; its functions come with the client's
+    // Lua API.
+    lua_newtable(L);
+    lua_pushstring(L, "Pointer");
+    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(m_gameMain)));
+    lua_settable(L, -3);
+    lua_setglobal(L, "TQGame");
+    if (m_engine != nullptr)
+        m_engine->RegisterScript(L);
+    else
+        luaL_openlibs(L);
+    RegisterXmlLuaApi(L);
+    // TQSocket, TQPacket, WBMusic and WBParticle are registered here by their
+    // modules as they are built.
+}
+
+void CTQBaseWindow::EnsureState() {
+    if (m_lua == nullptr)
+        Attach(luaL_newstate());
+}
+
+// ---------------------------------------------------------------------------
+// Calling the script
+
+bool CTQBaseWindow::FindCallback(const char* function) {
+    int top = lua_gettop(m_lua);
+    lua_getglobal(m_lua, kWindowTable);
+    if (!lua_isnil(m_lua, -1)) {
+        lua_getfield(m_lua, -1, function);
+        if (lua_isfunction(m_lua, -1)) {
+            lua_pushvalue(m_lua, -2); // the table again, as self
+            lua_remove(m_lua, -3);    // leaves function, self
+            return true;
+        }
+    }
+    lua_settop(m_lua, top);
+    return false;
+}
+
+bool CTQBaseWindow::Call(int arguments, int results) {
+    if (lua_pcall(m_lua, arguments, results, 0) != 0) {
+        std::u16string text = u"Lua error return function \uFF1A";
+        if (lua_isstring(m_lua, -1) != 0) {
+            size_t length = 0;
+            const char* message = lua_tolstring(m_lua, -1, &length);
+            text += platform::AnsiToWide(std::string_view(message, length));
+        }
+        if (CTQLogManager* log = CTQLogManager::GetSingletonPtr())
+            log->LogMessage(text, LML_ERROR);
+        m_top = lua_gettop(m_lua);
+        return false;
+    }
+    m_top = lua_gettop(m_lua);
+    return true;
+}
+
+// Runs the callback whose arguments (after self) were pushed already; handled
+// only for a boolean true.
+bool CTQBaseWindow::CallForBool(const char* function, int pushed) {
+    bool handled = false;
+    if (Call(pushed + 1, 1))
+        handled = lua_type(m_lua, -1) == LUA_TBOOLEAN && lua_toboolean(m_lua, -1) != 0;
+    (void)function;
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+bool CTQBaseWindow::OnEvent(const InputEvent& event) {
+    switch (event.type) {
+    case EET_GUI_EVENT:
+        return OnGUIEvent(event.gui);
+    case EET_MOUSE_INPUT_EVENT:
+        return OnMouseEvent(event.mouse);
+    case EET_KEY_INPUT_EVENT:
+        if (event.key.pressedDown == 0 && event.key.key == 44) {
+            // Print Screen released: a screenshot instead of a script event.
+            if (m_engine != nullptr)
+                m_engine->Snapshot();
+            return true;
+        }
+        return OnKeyEvent(event.key);
+    default:
+        return false;
+    }
+}
+
+bool CTQBaseWindow::OnMessage(const ClientMessage& message) {
+    switch (message.kind) {
+    case kSystemMessage:
+        return OnSystemMessage(message.system);
+    case kPacketMessage:
+        if (message.packet.packet == nullptr)
+            return true;
+        return OnPacketMessage(message.packet);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Restores the Lua stack top on leaving a callback.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : m_lua(L), m_top(lua_gettop(L)) {}
+    ~StackGuard() { lua_settop(m_lua, m_top); }
+
+private:
+    lua_State* m_lua;
+    int m_top;
+};
+
+void PushElement(lua_State* L, void* element) {
+    // Elements push their own handle once the GUI toolkit exists; a null element
+    // is the integer 0.
+    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(element)));
+}
+
+} // namespace
+
+bool CTQBaseWindow::OnGUIEvent(const InputEvent::GUIEvent& event) {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_GUIEvent"))
+        return false;
+    lua_pushinteger(m_lua, event.guiKind);
+    PushElement(m_lua, event.caller);
+    PushElement(m_lua, event.element);
+    return CallForBool("lf_GUIEvent", 3);
+}
+
+bool CTQBaseWindow::OnMouseEvent(const InputEvent::MouseInput& event) {
+    if (m_lua == nullptr)
+        return false;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_MouseEvent"))
+        return false;
+    lua_pushinteger(m_lua, event.mouseKind);
+    lua_pushnumber(m_lua, event.x);
+    lua_pushnumber(m_lua, event.y);
+    lua_pushnumber(m_lua, event.wheel);
+    return CallForBool("lf_MouseEvent", 4);
+}
+
+bool CTQBaseWindow::OnKeyEvent(const InputEvent::KeyInput& event) {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_KeyEvent"))
+        return false;
+    lua_pushinteger(m_lua, event.key);
+    lua_pushinteger(m_lua, event.ch);
+    lua_pushinteger(m_lua, event.pressedDown);
+    lua_pushinteger(m_lua, event.control);
+    lua_pushinteger(m_lua, event.shift);
+    lua_pushinteger(m_lua, event.alt);
+    return CallForBool("lf_KeyEvent", 6);
+}
+
+bool CTQBaseWindow::OnSystemMessage(const SystemMessage& message) {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_SystemMessage"))
+        return false;
+    lua_pushinteger(m_lua, message.param1);
+    lua_pushinteger(m_lua, message.code);
+    lua_pushinteger(m_lua, message.param2);
+    lua_pushinteger(m_lua, message.param3);
+    lua_pushlstring(m_lua, message.text, strnlen(message.text, sizeof(message.text)));
+    return CallForBool("lf_SystemMessage", 5);
+}
+
+bool CTQBaseWindow::OnPacketMessage(const PacketMessage& message) {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_PacketMessage"))
+        return false;
+    lua_pushnumber(m_lua, static_cast<lua_Number>(message.packet->GetCommand()));
+    lua_pushnumber(m_lua, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(message.packet)));
+    return CallForBool("lf_PacketMessage", 2);
+}
+
+bool CTQBaseWindow::OnUserMessage(unsigned, uintptr_t wParam, intptr_t lParam) {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_UserMessage"))
+        return false;
+    lua_pushnumber(m_lua, static_cast<lua_Number>(static_cast<uint32_t>(wParam)));
+    // lParam as unsigned 32-bit decimal text: all bits set reads 4294967295.
+    std::string text = std::to_string(static_cast<uint32_t>(static_cast<uintptr_t>(lParam)));
+    lua_pushstring(m_lua, text.c_str());
+    return CallForBool("lf_UserMessage", 2);
+}
+
+bool CTQBaseWindow::InitWindow() {
+    if (m_engine != nullptr)
+        m_engine->SetEventReceiver(this);
+    if (m_lua == nullptr)
+        return false;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_InitWindow"))
+        return false;
+    Call(1, 0);
+    return true;
+}
+
+bool CTQBaseWindow::FrameUpdate() {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_FrameUpdate"))
+        return false;
+    return CallForBool("lf_FrameUpdate", 0);
+}
+
+bool CTQBaseWindow::BeginRender() {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_BeginRender"))
+        return false;
+    return CallForBool("lf_BeginRender", 0);
+}
+
+bool CTQBaseWindow::EndRender() {
+    if (m_lua == nullptr)
+        return true;
+    StackGuard guard(m_lua);
+    if (!FindCallback("lf_EndRender"))
+        return false;
+    return CallForBool("lf_EndRender", 0);
+}
+
+// ---------------------------------------------------------------------------
+// Script lists
+
+std::string CTQBaseWindow::ListLineToChunkName(std::string line) {
+    std::string name;
+    for (char c : line)
+        if (c != '\r' && c != '\n')
+            name += c;
+    // A name that already ends in the compiled extension is kept as it is;
+    // cutting ".lua" out of it would name a chunk that does not exist.
+    bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
+    size_t pos = name.find(".lua");
+    if (pos != std::string::npos && !compiled) {
+        name.erase(pos, 4);
+        name += ".luac";
+    }
+    return name;
+}
+
+bool CTQBaseWindow::LoadScriptList(const char* buffer, unsigned size) {
+    EnsureState();
+    if (buffer == nullptr)
+        return false;
+    unsigned start = 0;
+    while (start < size) {
+        unsigned end = start;
+        while (end < size - 1 && buffer[end] != '\r')
+            ++end;
+        std::string raw(buffer + start, end - start + 1);
+        start = end + 1;
+        if (raw.size() > kMaxListLine + 1) {
+            // Longer than a list line can be: not a script name.
+            continue;
+        }
+        std::string name = ListLineToChunkName(raw);
+        if (name.empty() || m_engine == nullptr)
+            continue;
+        std::u16string wide = platform::AnsiToWide(name);
+        void* data = nullptr;
+        unsigned length = 0;
+        if (m_engine->PacketLoadFile(wide.c_str(), &data, &length)) {
+            StackGuard guard(m_lua);
+            if (tessel::LoadLuaChunk(m_lua, static_cast<const char*>(data), length, name.c_str()) == 0)
+                lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+        } else {
+            // A script missing from the packages is loaded from the program
+            // directory under the same name.
+            StackGuard guard(m_lua);
+            if (tessel::LoadLuaChunkFile(m_lua, name.c_str()) == 0)
+                lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+        }
+    }
+    return true;
+}
+
+bool CTQBaseWindow::LoadScriptListFile(const char* path, bool createState) {
+    if (path == nullptr)
+        return false;
+    std::ifstream in(platform::ResolvePath(platform::AnsiToWide(path)));
+    if (!in)
+        return false;
+    if (createState)
+        EnsureState();
+    if (m_lua == nullptr)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > kMaxListLine)
+            continue;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        StackGuard guard(m_lua);
+        if (tessel::LoadLuaChunkFile(m_lua, line.c_str()) == 0)
+            lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/IMessageReceiver.h"
+#include "host/TQGameScript.h"
+#include "tessel/core/IEventReceiver.h"
+
+class ITQEngine;
+class CTQGameMain;
+
+// The script window: receives the engine's events and the queued client
+// messages and hands each to a method of the hall script's "l_GameWnd" table.
+class CTQBaseWindow : public IEventReceiver, public IMessageReceiver, public CTQGameScript {
+public:
+    CTQBaseWindow() = default;
+    ~CTQBaseWindow() override;
+
+    void SetEngine(ITQEngine* engine) { m_engine = engine; }
+    void SetGameMain(CTQGameMain* gameMain) { m_gameMain = gameMain; }
+
+    // IEventReceiver
+    bool OnEvent(const InputEvent& event) override;
+    // IMessageReceiver
+    bool OnMessage(const ClientMessage& message) override;
+    // CTQGameScript
+    bool Attach(lua_State* L) override;
+    void RegisterFunctions(lua_State* L) override;
+
+    virtual bool OnGUIEvent(const InputEvent::GUIEvent& event);
+    virtual bool OnMouseEvent(const InputEvent::MouseInput& event);
+    virtual bool OnKeyEvent(const InputEvent::KeyInput& event);
+    virtual bool OnSystemMessage(const SystemMessage& message);
+    virtual bool OnPacketMessage(const PacketMessage& message);
+    virtual bool OnUserMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+    bool InitWindow();
+    bool FrameUpdate();
+    bool BeginRender();
+    bool EndRender();
+
+    bool LoadScriptList(const char* buffer, unsigned size);
+    bool LoadScriptListFile(const char* path, bool createState);
+
+    // The name a list line stands for: carriage returns and line feeds removed,
+    // the first ".lua" cut out and ".luac" appended.
+    static std::string ListLineToChunkName(std::string line);
+
+private:
+    void EnsureState();
+    bool FindCallback(const char* function);
+    bool Call(int arguments, int results);
+    bool CallForBool(const char* function, int pushed);
+
+    ITQEngine* m_engine = nullptr;
+    CTQGameMain* m_gameMain = nullptr;
+};

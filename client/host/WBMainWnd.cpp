@@ -1,0 +1,217 @@
+#include "host/WBMainWnd.h"
+
+#include "host/TQGameMain.h"
+#include "platform/Ini.h"
+#include "platform/Os.h"
+#include "platform/Text.h"
+#include "shell/TQApp.h"
+#include "tessel/core/ITQEngine.h"
+
+namespace {
+
+CWBMainWnd* g_mainWnd = nullptr;
+
+// The hall's packages, opened in this order.
+constexpr const char16_t* kHallPackages[] = {
+    u"hall\\sound\\sound.tqp", u"hall\\Image\\image.tqp", u"hall\\Script\\script.tqp",
+    u"hall\\UI\\ui.tqp",       u"hall\\prop\\prop.tqp",   u"login.tqp",
+};
+constexpr const char16_t* kScriptList = u"Hall\\Script\\GameWnd.ll";
+
+} // namespace
+
+CWBMainWnd* CWBMainWnd::Instance() {
+    if (g_mainWnd == nullptr)
+        g_mainWnd = new CWBMainWnd();
+    return g_mainWnd;
+}
+
+CWBMainWnd* CWBMainWnd::Existing() {
+    return g_mainWnd;
+}
+
+CWBMainWnd::~CWBMainWnd() {
+    if (g_mainWnd == this)
+        g_mainWnd = nullptr;
+}
+
+bool CWBMainWnd::RegisterWindowClass() {
+    platform::WNDCLASS wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &CWBMainWnd::StaticWndProc;
+    wc.background = 0x000000;
+    wc.hIconSm = platform::LoadDefaultIcon();
+    wc.className = kClassName;
+    return platform::RegisterClass(wc);
+}
+
+void CWBMainWnd::UnregisterWindowClass() {
+    platform::UnregisterClass(kClassName);
+}
+
+bool CWBMainWnd::CreateMainWindow(const std::u16string& title, int width, int height, DWORD style) {
+    std::u16string name = platform::IniGetString(u"Name", u"Name", u"", 256, u"local.ini");
+    HWND hwnd = platform::CreateWindowEx(WS_EX_APPWINDOW, kClassName, name.c_str(), style, 0, 0, width,
+                                         height, nullptr, this);
+    if (hwnd == nullptr)
+        return false;
+    HICON icon = platform::LoadDefaultIcon();
+    platform::SetWindowIcon(hwnd, icon, true);
+    platform::SetWindowIcon(hwnd, icon, false);
+    platform::SetWindowText(hwnd, title.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+bool CWBMainWnd::FrameCallback() {
+    CWBMainWnd* wnd = Existing();
+    // The particle systems are advanced here by a fixed 0.04 s per update.
+    return wnd != nullptr && wnd->m_script.FrameUpdate();
+}
+
+bool CWBMainWnd::RenderCallback() {
+    CWBMainWnd* wnd = Existing();
+    return wnd != nullptr && wnd->m_script.BeginRender();
+}
+
+bool CWBMainWnd::PostRenderCallback() {
+    CWBMainWnd* wnd = Existing();
+    return wnd != nullptr && wnd->m_script.EndRender();
+}
+
+void CWBMainWnd::OnCreate(HWND hwnd) {
+    m_window = hwnd;
+    m_gameMain = new CTQGameMain();
+    m_script.SetGameMain(m_gameMain);
+    m_startTime = platform::TickCount();
+    RECT client{};
+    platform::GetClientRect(hwnd, &client);
+    m_smallIcon = platform::LoadDefaultIcon();
+
+    m_engine = CreateEngineObject(client.right - client.left, client.bottom - client.top, true, this);
+    m_script.SetEngine(m_engine);
+    m_engine->SetState(TQS_SPAREFLAG, false);
+    m_engine->SetState(TQS_USESOUND, true);
+    m_engine->SetState(TQS_TEXTUREFILTER, false);
+    m_engine->SetState(TQS_TITLE, CTQApp::Instance()->GetTitle().c_str());
+    m_engine->SetState(TQS_LOGFILE, u"log.txt");
+    m_engine->SetState(TQS_FRAMEFUNC, static_cast<TQCallback>(&CWBMainWnd::FrameCallback));
+    m_engine->SetState(TQS_RENDERFUNC, static_cast<TQCallback>(&CWBMainWnd::RenderCallback));
+    m_engine->SetState(TQS_POSTRENDERFUNC, static_cast<TQCallback>(&CWBMainWnd::PostRenderCallback));
+    m_engine->SetState(TQS_FPS, 25);
+    m_engine->SetState(TQS_DONTSUSPEND, true);
+    m_engine->SetState(TQS_TRAYICON, true);
+    m_engine->SetTrayIcon(m_smallIcon);
+
+    if (m_engine->Initiate(hwnd))
+        LoadHallScripts();
+    // The hall and picture connections and the video relay login start here
+    // once the networking and video modules exist.
+    platform::CreateCaret(hwnd, 0, 0);
+    platform::SetCaretPos(100, 100);
+}
+
+void CWBMainWnd::LoadHallScripts() {
+    for (const char16_t* package : kHallPackages)
+        m_engine->PacketOpen(package);
+    void* data = nullptr;
+    unsigned size = 0;
+    if (!m_engine->PacketLoadFile(kScriptList, &data, &size))
+        return;
+    if (!m_script.LoadScriptList(static_cast<const char*>(data), size))
+        return;
+    m_script.InitWindow();
+    // The tip names the account; the player's nickname joins it with the player record.
+    m_engine->SetTrayTip(u"游戏平台，帐号：");
+}
+
+void CWBMainWnd::OnDestroy(WPARAM wParam) {
+    platform::DestroyCaret();
+    delete m_gameMain;
+    m_gameMain = nullptr;
+    m_script.SetGameMain(nullptr);
+    if (m_engine != nullptr) {
+        m_engine->Release();
+        m_engine = nullptr;
+        m_script.SetEngine(nullptr);
+    }
+    platform::PostQuitMessage(static_cast<int>(wParam));
+    delete this; // a later Instance() starts from a fresh object
+}
+
+void CWBMainWnd::OnCommand(WPARAM) {
+    // The tray menu's commands are handled by the login-phase dialogs' module.
+}
+
+void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
+    switch (LOWORD(static_cast<uintptr_t>(lParam))) {
+    case WM_LBUTTONDBLCLK:
+        platform::ShowWindow(m_window, SW_SHOW);
+        break;
+    default:
+        break; // the right-button menu comes with the tray menu
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+void CWBMainWnd::RunFrame() {
+    if (m_engine == nullptr)
+        return;
+    uint32_t elapsed = platform::TickCount() - m_startTime;
+    m_engine->Update(static_cast<float>(elapsed));
+    m_engine->Clear(0);
+    m_engine->BeginScene(nullptr);
+    m_engine->Render();
+    // The particle systems draw here.
+    m_engine->EndScene();
+}
+
+// ---------------------------------------------------------------------------
+// Window procedure
+
+LRESULT CWBMainWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        auto* create = reinterpret_cast<const platform::CREATESTRUCT*>(lParam);
+        auto* wnd = static_cast<CWBMainWnd*>(create->lpCreateParams);
+        if (wnd != nullptr)
+            wnd->OnCreate(hwnd);
+    }
+    switch (message) {
+    case WM_DESTROY:
+        if (CWBMainWnd* wnd = Existing(); wnd != nullptr && wnd->m_window == hwnd)
+            wnd->OnDestroy(wParam);
+        return platform::DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        platform::DestroyWindow(hwnd);
+        CTQApp::Instance()->ReleaseSingleInstance();
+        break;
+    case WM_COMMAND:
+        if (CWBMainWnd* wnd = Existing())
+            wnd->OnCommand(wParam);
+        return 1;
+    case TQ_TRAY_MESSAGE:
+        if (CWBMainWnd* wnd = Existing())
+            wnd->OnTrayNotify(lParam);
+        return 1;
+    case kVideoChatMessage:
+        if (CWBMainWnd* wnd = Existing())
+            wnd->m_script.OnUserMessage(message, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    CWBMainWnd* wnd = Existing();
+    if (wnd != nullptr && wnd->m_engine != nullptr && wnd->m_window != nullptr && wnd->m_window == hwnd &&
+        platform::IsWindow(hwnd)) {
+        int handled = 1;
+        if (wnd->m_engine->WndProc(hwnd, message, wParam, lParam, &handled) != 0)
+            return 1;
+    }
+    if (message == WM_CLOSE)
+        return 0; // already destroyed
+    return platform::DefWindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/TQBaseWindow.h"
+#include "platform/Window.h"
+#include "tessel/core/IEventReceiver.h"
+
+class ITQEngine;
+class CTQGameMain;
+
+// The main window of the game phase: one borderless window that carries the
+// engine, the hall script's Lua state and the bridge between them.
+class CWBMainWnd : public IEventReceiver {
+public:
+    static CWBMainWnd* Instance(); // creates a fresh object when none exists
+    static CWBMainWnd* Existing(); // null when none exists
+
+    static bool RegisterWindowClass();
+    static void UnregisterWindowClass();
+    static constexpr const char16_t* kClassName = u"游戏主窗口类";
+    static constexpr UINT kVideoChatMessage = 7692;
+
+    bool CreateMainWindow(const std::u16string& title, int width, int height, DWORD style);
+    void RunFrame();
+
+    bool OnEvent(const InputEvent&) override { return false; }
+
+    HWND GetWindow() const { return m_window; }
+    ITQEngine* GetEngine() const { return m_engine; }
+    CTQBaseWindow& ScriptWindow() { return m_script; }
+    IMessageReceiver* GetMessageReceiver() { return &m_script; }
+    uint32_t GetStartTime() const { return m_startTime; }
+
+private:
+    CWBMainWnd() = default;
+    ~CWBMainWnd() override;
+
+    static LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCreate(HWND hwnd);
+    void OnDestroy(WPARAM wParam);
+    void OnCommand(WPARAM wParam);
+    void OnTrayNotify(LPARAM lParam);
+    void LoadHallScripts();
+
+    static bool FrameCallback();
+    static bool RenderCallback();
+    static bool PostRenderCallback();
+
+    HWND m_window = nullptr;
+    ITQEngine* m_engine = nullptr;
+    CTQGameMain* m_gameMain = nullptr;
+    CTQBaseWindow m_script;
+    uint32_t m_startTime = 0;
+    HICON m_smallIcon = nullptr;
+};

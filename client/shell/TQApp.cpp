@@ -1,0 +1,308 @@
+#include "shell/TQApp.h"
+
+#include "host/WBMainWnd.h"
+#include "net/ByteBuffer.h"
+#include "platform/Ini.h"
+#include "platform/Os.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
+#include "shell/OptionBlock.h"
+
+namespace {
+
+CTQApp* g_app = nullptr;
+CTQApp::LoginDialogFactory g_loginDialogFactory;
+
+} // namespace
+
+OptionBlock& Options() {
+    static OptionBlock block;
+    return block;
+}
+
+CTQApp* CTQApp::Instance() {
+    if (g_app == nullptr)
+        g_app = new CTQApp();
+    return g_app;
+}
+
+void CTQApp::DestroyInstance() {
+    delete g_app;
+    g_app = nullptr;
+}
+
+CTQApp::CTQApp() {
+    Options() = OptionBlock{};
+    m_timerQueue = std::make_unique<platform::TimerQueue>();
+    // "net.txt" is created empty and held open for the process's life.
+    m_netFile = std::fopen(platform::ResolvePath(std::string_view("net.txt")).c_str(), "wb");
+}
+
+CTQApp::~CTQApp() {
+    {
+        std::lock_guard<std::mutex> lock(m_timerLock);
+        for (TimerEntry& entry : m_timers)
+            if (entry.handle != 0)
+                m_timerQueue->DeleteTimer(entry.handle);
+        m_timers.clear();
+    }
+    m_timerQueue.reset();
+    ClientMessage record;
+    while (m_queue.Pop(record))
+        DeletePacket(record);
+    if (m_netFile != nullptr)
+        std::fclose(m_netFile);
+}
+
+void CTQApp::SetLoginDialogFactory(LoginDialogFactory factory) {
+    g_loginDialogFactory = std::move(factory);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool CTQApp::IsAlreadyRunning() {
+    m_instanceLock = std::make_unique<platform::SingleInstanceLock>(std::u16string_view(kInstanceName));
+    return !m_instanceLock->Acquire();
+}
+
+void CTQApp::ReleaseSingleInstance() {
+    if (m_instanceLock != nullptr)
+        m_instanceLock->Release();
+}
+
+bool CTQApp::InitRuntime() {
+    if (!platform::InitWindowing())
+        return false;
+    if (!m_tick.Arm(0, TICK_PERIOD_MS))
+        return false;
+    CWBMainWnd::RegisterWindowClass();
+    return true;
+}
+
+void CTQApp::Shutdown() {
+    m_tick.Cancel();
+    if (CWBMainWnd* wnd = CWBMainWnd::Existing();
+        wnd != nullptr && wnd->GetWindow() != nullptr && platform::IsWindow(wnd->GetWindow()))
+        platform::SendMessage(wnd->GetWindow(), WM_CLOSE, 0, 0);
+    CWBMainWnd::UnregisterWindowClass();
+}
+
+// ---------------------------------------------------------------------------
+// The queue
+
+void CTQApp::PostClientMessage(const ClientMessage& message) {
+    m_queue.Push(message);
+}
+
+void CTQApp::DeletePacket(ClientMessage& record) {
+    if (record.kind == kPacketMessage) {
+        delete record.packet.packet;
+        record.packet.packet = nullptr;
+    }
+}
+
+void CTQApp::OnConnectionEvent(int type, int event) {
+    if (type == 1 || type == 4)
+        PostClientMessage(ClientMessage::System(kSysConnection, 0, type, event));
+    // Type 0, the login connection, reports to the login dialog (login module).
+}
+
+bool CTQApp::DispatchSystemMessage(const ClientMessage& message) {
+    if (message.system.code == kSysRestart) {
+        RestartToLogin();
+        return true;
+    }
+    CWBMainWnd* wnd = CWBMainWnd::Existing();
+    if (wnd == nullptr || wnd->GetWindow() == nullptr)
+        return false;
+    wnd->GetMessageReceiver()->OnMessage(message);
+    return true;
+}
+
+bool CTQApp::DrainForLogin() {
+    // Only the records present when the pass starts: a record queued again
+    // during the pass waits for the next one, so the pass always returns.
+    size_t pending = m_queue.Size();
+    ClientMessage record;
+    while (pending-- > 0 && m_queue.Pop(record)) {
+        if (record.kind == kSystemMessage) {
+            switch (record.system.code) {
+            case kSysQuit:
+                platform::PostMessage(m_loginDialog, WM_QUIT, 0, 0);
+                return false;
+            case kSysLoginPending: {
+                int inProgress = 0;
+                if (m_loginDialog != nullptr)
+                    platform::SendMessage(m_loginDialog, WM_LOGIN_QUERY_PENDING,
+                                          reinterpret_cast<WPARAM>(&inProgress), 0);
+                if (inProgress == 1)
+                    PostClientMessage(ClientMessage::System(kSysLoginPending));
+                break;
+            }
+            default:
+                DispatchSystemMessage(record);
+                break;
+            }
+        } else if (record.kind == kPacketMessage) {
+            if (CWBMainWnd* wnd = CWBMainWnd::Existing(); wnd != nullptr && wnd->GetWindow() != nullptr)
+                wnd->GetMessageReceiver()->OnMessage(record);
+            DeletePacket(record);
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The two phases
+
+bool CTQApp::RunLoginPhase(int showCommand) {
+    std::unique_ptr<ILoginDialog> dialog = g_loginDialogFactory ? g_loginDialogFactory() : nullptr;
+    HWND hwnd = dialog != nullptr ? dialog->Create() : nullptr;
+    if (hwnd == nullptr) {
+        if (dialog != nullptr)
+            dialog->Destroy();
+        return false;
+    }
+    m_loginDialog = hwnd;
+    platform::ShowWindow(hwnd, showCommand);
+    // The polling loop: it does not wait between messages, so queued records
+    // (login progress from the network threads) are drained at once.
+    for (;;) {
+        platform::MSG msg;
+        if (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                break;
+            if (!dialog->PreTranslateMessage(msg)) {
+                platform::TranslateMessage(&msg);
+                platform::DispatchMessage(&msg);
+            }
+        }
+        DrainForLogin();
+    }
+    m_loginDialog = nullptr;
+    dialog->Destroy();
+    return true;
+}
+
+void CTQApp::DispatchGamePhaseRecord(ClientMessage& record) {
+    if (record.kind == kPacketMessage) {
+        if (CWBMainWnd* wnd = CWBMainWnd::Existing())
+            wnd->GetMessageReceiver()->OnMessage(record);
+        DeletePacket(record);
+    }
+}
+
+int CTQApp::RunMainLoop() {
+    const OptionBlock& options = Options();
+    CWBMainWnd* wnd = CWBMainWnd::Instance();
+    if (!wnd->CreateMainWindow(GetTitle(), options.nWidth, options.nHeight,
+                               WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        return 0;
+    StartTimer(KEEPALIVE_TIMER, KEEPALIVE_PERIOD_MS, KEEPALIVE_TIMER);
+    for (;;) {
+        DWORD result = platform::MsgWaitForTimer(&m_tick, platform::INFINITE);
+        if (result == platform::WAIT_OBJECT_0) {
+            // Records queued while this pass runs wait for the next tick, so a
+            // script that queues a message from its handler cannot hold the
+            // frame back.
+            size_t pending = m_queue.Size();
+            ClientMessage record;
+            while (pending-- > 0 && m_queue.Pop(record)) {
+                if (record.kind == kSystemMessage) {
+                    if (record.system.code == kSysRestart) {
+                        RestartToLogin();
+                        continue;
+                    }
+                    DispatchSystemMessage(record);
+                    if (record.system.code == kSysQuit) {
+                        if (CWBMainWnd* current = CWBMainWnd::Existing())
+                            platform::PostMessage(current->GetWindow(), WM_QUIT, 0, 0);
+                        return 0;
+                    }
+                } else {
+                    DispatchGamePhaseRecord(record);
+                }
+            }
+            wnd = CWBMainWnd::Instance();
+            wnd->RunFrame();
+            // The music players take their tick here.
+        } else if (result == platform::WAIT_OBJECT_0 + 1) {
+            platform::MSG msg;
+            while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT)
+                    return 1;
+                platform::TranslateMessage(&msg);
+                platform::DispatchMessage(&msg);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void CTQApp::StartTimer(int id, int periodMs, int key) {
+    KillTimer(id, key);
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    auto period = static_cast<unsigned>(periodMs < 0 ? 0 : periodMs);
+    platform::TimerQueue::TimerId handle =
+        m_timerQueue->CreateTimer(period, period, [this, id] { OnTimer(id); });
+    if (handle != 0)
+        m_timers.push_back(TimerEntry{id, key, handle});
+}
+
+void CTQApp::KillTimer(int id, int key) {
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (it->key == key && it->id == id) {
+            if (it->handle != 0)
+                m_timerQueue->DeleteTimer(it->handle);
+            m_timers.erase(it);
+            return;
+        }
+    }
+}
+
+void CTQApp::KillWinTimer(int key) {
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    for (auto it = m_timers.begin(); it != m_timers.end();) {
+        if (it->key == key) {
+            if (it->handle != 0)
+                m_timerQueue->DeleteTimer(it->handle);
+            it = m_timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t CTQApp::TimerCount() const {
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    return m_timers.size();
+}
+
+void CTQApp::OnTimer(int id) {
+    // The heartbeat goes to the hall and game connections once networking is
+    // connected to the application; other timers do nothing when they fire.
+    (void)id;
+}
+
+// ---------------------------------------------------------------------------
+// Restart and title
+
+void CTQApp::RestartToLogin() {
+    if (CWBMainWnd* wnd = CWBMainWnd::Existing(); wnd != nullptr && wnd->GetWindow() != nullptr)
+        platform::PostMessage(wnd->GetWindow(), WM_CLOSE, 0, 0);
+    ReleaseSingleInstance();
+    platform::StartProcess(platform::ExecutablePath(), {"-n"});
+}
+
+const std::u16string& CTQApp::GetTitle() {
+    if (!m_titleRead) {
+        m_title = platform::IniGetString(u"Name", u"Name", u"", 256, u"local.ini") +
+                  platform::IniGetString(u"VERSION", u"version", u"", 256, u"game.ini");
+        m_titleRead = true;
+    }
+    return m_title;
+}

@@ -1,0 +1,2 @@
+Hall\Script\hall.lua
+Hall\Script\input.lua

@@ -1,0 +1,39 @@
+-- The demo hall: the main window's script table and its frame callbacks.
+-- It logs what it sees so that a run of the client shows the hall at work.
+
+l_GameWnd = {}
+
+local frames = 0
+local started = false
+
+local function log(text)
+    io.stderr:write("[hall] " .. text .. "\n")
+end
+hall_log = log
+
+function l_GameWnd:lf_InitWindow()
+    started = true
+    log("lf_InitWindow: the hall is running")
+end
+
+function l_GameWnd:lf_FrameUpdate()
+    frames = frames + 1
+    if frames == 1 or frames % 250 == 0 then
+        log("lf_FrameUpdate: frame " .. frames)
+    end
+    return false
+end
+
+function l_GameWnd:lf_SystemMessage(param1, code, param2, param3, text)
+    log("lf_SystemMessage: code " .. code .. " (" .. param2 .. ", " .. param3 .. ") " .. text)
+    return true
+end
+
+function l_GameWnd:lf_PacketMessage(command, packet)
+    log("lf_PacketMessage: command " .. command)
+    return false
+end
+
+function hall_frames()
+    return frames
+end

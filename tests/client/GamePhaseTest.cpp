@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <vector>
+
+#include "PackageWriter.h"
+#include "core/TQEngineImpl.h"
+#include "host/WBMainWnd.h"
+#include "net/ByteBuffer.h"
+#include "platform/Os.h"
+#include "platform/Window.h"
+#include "shell/TQApp.h"
+#include "support/TempDir.h"
+#include "tessel/scene/ISceneManager.h"
+
+namespace {
+
+// Sees every engine update of the game phase; closes the main window after a
+// number of frames, and can make one frame take long.
+class FrameProbe : public ISceneManager {
+public:
+    void Update(float time) override {
+        times.push_back(time);
+        ticks.push_back(platform::TickCount());
+        if (static_cast<int>(times.size()) == longFrame)
+            platform::SleepMs(130);
+        if (static_cast<int>(times.size()) == closeAfter) {
+            if (CWBMainWnd* wnd = CWBMainWnd::Existing()) {
+                lua_State* L = wnd->ScriptWindow().GetLua();
+                lua_getglobal(L, "frames");
+                scriptFrames = static_cast<int>(lua_tonumber(L, -1));
+                lua_getglobal(L, "diskLoaded");
+                diskLoaded = lua_toboolean(L, -1) != 0;
+                lua_pop(L, 2);
+                platform::PostMessage(wnd->GetWindow(), WM_CLOSE, 0, 0);
+            }
+        }
+    }
+    void DrawAll() override {}
+
+    std::vector<float> times;
+    std::vector<uint32_t> ticks;
+    int closeAfter = 10;
+    int longFrame = -1;
+    int scriptFrames = -1;
+    bool diskLoaded = false;
+};
+
+int g_deleted = 0;
+class CountedPacket : public CTQPacket {
+public:
+    explicit CountedPacket(uint32_t command) : CTQPacket(command, "xy", 2) {}
+    ~CountedPacket() override { ++g_deleted; }
+};
+
+const char* kHallScript = R"(
+l_GameWnd = {}
+frames = 0
+function l_GameWnd:lf_InitWindow() inited = true end
+function l_GameWnd:lf_FrameUpdate() frames = frames + 1; return false end
+function l_GameWnd:lf_SystemMessage(a, code, b, c, text) lastCode = code; lastText = text; return true end
+function l_GameWnd:lf_PacketMessage(command, packet) packets = (packets or 0) + 1; lastCommand = command; return false end
+)";
+
+class GamePhase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetProgramDirectory(m_dir.Path());
+        m_dir.Write("local.ini", "[Name]\r\nName=Demo\r\n");
+        m_dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+        m_dir.Write("Missing/disk.luac", "diskLoaded = true");
+        m_dir.Write("hall/Script/.keep", "");
+        CTQPackageWriter writer;
+        std::string error;
+        ASSERT_TRUE(
+            writer.AddData("Hall\\Script\\GameWnd.ll", "Hall\\Script\\main.lua\r\nmissing\\DISK.lua", error));
+        ASSERT_TRUE(writer.AddData("Hall\\Script\\main.luac", kHallScript, error));
+        ASSERT_TRUE(writer.Write(m_dir.Path() + "hall/Script/script.tqp", error)) << error;
+        ASSERT_TRUE(CTQApp::Instance()->InitRuntime());
+        // The main window takes the engine that exists already and adds its
+        // reference; the probe watches its updates.
+        m_engine = CreateEngineObject(64, 64, true, nullptr);
+        m_probe = new FrameProbe();
+        CTQEngineImpl::Instance()->AttachSceneManager(m_probe);
+    }
+    void TearDown() override {
+        CTQApp::Instance()->Shutdown();
+        if (m_engine != nullptr)
+            m_engine->Release();
+        m_probe->Drop();
+        CTQApp::DestroyInstance();
+        platform::SetProgramDirectory("");
+    }
+
+    testsupport::TempDir m_dir;
+    ITQEngine* m_engine = nullptr;
+    FrameProbe* m_probe = nullptr;
+};
+
+TEST_F(GamePhase, OneFramePerTickUntilTheWindowCloses) {
+    m_probe->longFrame = 4;
+    m_probe->closeAfter = 10;
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1); // WM_QUIT from the window's destruction
+    ASSERT_GE(m_probe->times.size(), 10u);
+    // lf_FrameUpdate once per engine update; the tenth comes after the scene step.
+    EXPECT_EQ(m_probe->scriptFrames, 9);
+    EXPECT_TRUE(m_probe->diskLoaded); // a listed script missing from the packages
+    // Update receives the milliseconds since the window was created.
+    EXPECT_GE(m_probe->times[0], 0.0f);
+    EXPECT_LT(m_probe->times[0], 1000.0f);
+    for (size_t i = 1; i < m_probe->times.size(); ++i)
+        EXPECT_GT(m_probe->times[i], m_probe->times[i - 1]);
+    // Never faster than the 40 ms tick: ten frames span at least nine periods.
+    EXPECT_GE(m_probe->ticks[9] - m_probe->ticks[0], 9u * 40u - 10u);
+    // The long fourth frame missed ticks: one frame follows at once, then the
+    // next waits for the tick again instead of catching up.
+    EXPECT_GE(m_probe->ticks[5] - m_probe->ticks[4], 5u);
+    EXPECT_GE(m_probe->ticks[6] - m_probe->ticks[5], 20u);
+}
+
+TEST_F(GamePhase, QuitMessageReachesTheScriptThenEndsThePhase) {
+    g_deleted = 0;
+    CTQApp* app = CTQApp::Instance();
+    app->PostClientMessage(ClientMessage::Packet(new CountedPacket(321)));
+    app->PostClientMessage(ClientMessage::Packet(new CountedPacket(322)));
+    app->PostClientMessage(ClientMessage::System(kSysQuit, 0, 0, 0, "bye"));
+    app->PostClientMessage(ClientMessage::Packet(new CountedPacket(323))); // after the quit: stays queued
+    EXPECT_EQ(app->RunMainLoop(), 0);
+    EXPECT_EQ(g_deleted, 2); // every delivered packet is deleted after dispatch
+    CWBMainWnd* wnd = CWBMainWnd::Existing();
+    ASSERT_NE(wnd, nullptr);
+    lua_State* L = wnd->ScriptWindow().GetLua();
+    lua_getglobal(L, "lastCode");
+    EXPECT_EQ(lua_tonumber(L, -1), kSysQuit);
+    lua_getglobal(L, "lastText");
+    EXPECT_STREQ(lua_tostring(L, -1), "bye");
+    lua_getglobal(L, "packets");
+    EXPECT_EQ(lua_tonumber(L, -1), 2);
+    lua_getglobal(L, "lastCommand");
+    EXPECT_EQ(lua_tonumber(L, -1), 322);
+    lua_getglobal(L, "inited");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 5);
+    EXPECT_TRUE(m_probe->times.empty()); // the quit came before the first frame
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Process.h"
+#include "platform/SingleInstanceLock.h"
+#include "shell/TQApp.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The client program copied into a fresh installation folder, with a stand-in
+// updater that records its arguments.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::path built = CLIENT_EXE;
+        for (const char* name : {"client", "libTessel.so", "libTesselPlatform.so"})
+            fs::copy_file(built.parent_path() / name, m_dir.Path() + name);
+        m_runtime = m_dir.Path() + "runtime";
+        fs::create_directories(m_runtime);
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+    }
+
+    void InstallUpdater() {
+        m_dir.Write("update", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n");
+        fs::permissions(m_dir.Path() + "update", fs::perms::owner_all);
+    }
+
+    int RunClient(const std::vector<std::string>& args) {
+        platform::ProcessId pid = platform::SpawnProcess(m_dir.Path() + "client", args);
+        EXPECT_NE(pid, 0);
+        int code = -1;
+        EXPECT_TRUE(platform::WaitProcess(pid, code, 20000));
+        return code;
+    }
+
+    std::string UpdaterArgs() { return testsupport::TempDir::Read(m_dir.Path() + "updater-args"); }
+
+    testsupport::TempDir m_dir;
+    std::string m_runtime;
+};
+
+TEST_F(Startup, WithoutDashNTheUpdaterStartsWithDashA) {
+    InstallUpdater();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-a"}, {"n"}}) {
+        fs::remove(m_dir.Path() + "updater-args");
+        EXPECT_EQ(RunClient(args), 0);
+        for (int i = 0; i < 100 && !fs::exists(m_dir.Path() + "updater-args"); ++i)
+            usleep(20000);
+        EXPECT_EQ(UpdaterArgs(), "-a\n");
+    }
+}
+
+TEST_F(Startup, DashNRunsTheClientAndMovesANewUpdaterIntoPlace) {
+    InstallUpdater();
+    m_dir.Write("Update/update", "new updater");
+    // Without a login dialog the client ends after its start-up; the updater
+    // is not started.
+    EXPECT_EQ(RunClient({"-nx"}), 0);
+    EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
+    EXPECT_EQ(testsupport::TempDir::Read(m_dir.Path() + "update"), "new updater");
+    EXPECT_FALSE(fs::exists(m_dir.Path() + "Update/update"));
+    EXPECT_TRUE(fs::exists(m_dir.Path() + "net.txt"));
+}
+
+TEST_F(Startup, AMissingUpdaterIsReported) {
+    platform::ProcessId pid = 0;
+    std::string errPath = m_dir.Path() + "stderr.txt";
+    // Run through env so standard error can be captured in a file.
+    pid = platform::SpawnProcess("/bin/sh",
+                                 {"-c", "exec \"$0\" -a 2>\"$1\"", m_dir.Path() + "client", errPath});
+    int code = -1;
+    ASSERT_TRUE(platform::WaitProcess(pid, code, 20000));
+    EXPECT_EQ(code, 0);
+    std::string err = testsupport::TempDir::Read(errPath);
+    EXPECT_NE(err.find("更新程序损坏，请您重新安装客户端！"), std::string::npos) << err;
+    EXPECT_NE(err.find("错误"), std::string::npos);
+}
+
+TEST_F(Startup, ASecondStartWhileOneRunsDoesNothing) {
+    InstallUpdater();
+    platform::SingleInstanceLock running{std::u16string_view(kInstanceName)};
+    ASSERT_TRUE(running.Acquire());
+    EXPECT_EQ(RunClient({"-a"}), 0);
+    EXPECT_EQ(RunClient({"-n"}), 0);
+    usleep(200000);
+    EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
+}
+
+} // namespace

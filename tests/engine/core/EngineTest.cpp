@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/TQEngineImpl.h"
+#include "platform/Window.h"
+#include "tessel/gui/IGUIEnvironment.h"
+
+namespace {
+
+// Records every event the engine offers to the host.
+class RecordingReceiver : public IEventReceiver {
+public:
+    bool OnEvent(const InputEvent& event) override {
+        events.push_back(event);
+        return handleAll;
+    }
+    std::vector<InputEvent> events;
+    bool handleAll = false;
+};
+
+// A GUI environment whose hovered element may carry the drag-window flag.
+class FakeGui : public IGUIEnvironment {
+public:
+    void OnEngineReady() override { ready = true; }
+    void Update(float) override {}
+    void DrawAll() override {}
+    bool PostEventFromUser(const InputEvent&) override { return false; }
+    IGUIElement* GetHovered() override { return hovered; }
+    bool IsDragWindowElement(IGUIElement*) override { return dragFlag; }
+    void SetUserEventReceiver(IEventReceiver*) override {}
+    bool ready = false;
+    IGUIElement* hovered = nullptr;
+    bool dragFlag = false;
+};
+
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    int handled = 1;
+    if (CTQEngineImpl* engine = CTQEngineImpl::Instance()) {
+        LRESULT r = engine->WndProc(hwnd, message, wParam, lParam, &handled);
+        if (r != 0)
+            return r;
+    }
+    return platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::InitWindowing());
+        CTQEngineImpl::SetUseRecordingDevice(true);
+        platform::WNDCLASS wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &HostProc;
+        wc.className = u"EngineTestHost";
+        platform::RegisterClass(wc);
+    }
+    void TearDown() override {
+        while (CTQEngineImpl::Instance() != nullptr)
+            CTQEngineImpl::Instance()->Release();
+        if (m_host != nullptr && platform::IsWindow(m_host))
+            platform::DestroyWindow(m_host);
+        platform::UnregisterClass(u"EngineTestHost");
+        CTQEngineImpl::SetUseRecordingDevice(false);
+    }
+
+    CTQEngineImpl* MakeAttachedEngine(IEventReceiver* receiver = nullptr) {
+        m_host = platform::CreateWindowEx(0, u"EngineTestHost", u"host", WS_POPUP, 0, 0, 320, 240, nullptr,
+                                          nullptr);
+        EXPECT_NE(m_host, nullptr);
+        ITQEngine* engine = CreateEngineObject(320, 240, true, receiver);
+        EXPECT_TRUE(engine->Initiate(m_host));
+        return CTQEngineImpl::Instance();
+    }
+
+    HWND m_host = nullptr;
+};
+
+TEST_F(EngineTest, CreateEngineObjectIsCountedAndShared) {
+    ITQEngine* first = CreateEngineObject(100, 80, true, nullptr);
+    ITQEngine* second = CreateEngineObject(1, 1, false, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(CTQEngineImpl::Instance()->GetReferenceCount(), 2);
+    EXPECT_EQ(first->GetStateInt(TQS_SCREENWIDTH), 100); // the later call changes nothing
+    first->Release();
+    EXPECT_NE(CTQEngineImpl::Instance(), nullptr);
+    second->Release();
+    EXPECT_EQ(CTQEngineImpl::Instance(), nullptr);
+}
+
+TEST_F(EngineTest, StatesAnswerOnlyInTheirGroup) {
+    ITQEngine* engine = CreateEngineObject(640, 480, true, nullptr);
+    engine->SetState(TQS_TITLE, u"标题");
+    engine->SetState(TQS_ZBUFFER, true);
+    engine->SetState(TQS_FPS, 25);
+    // Defaults.
+    EXPECT_TRUE(engine->GetStateBool(TQS_WINDOWED));
+    EXPECT_TRUE(engine->GetStateBool(TQS_TEXTUREFILTER));
+    EXPECT_TRUE(engine->GetStateBool(TQS_USESOUND));
+    EXPECT_TRUE(engine->GetStateBool(TQS_SPAREFLAG));
+    EXPECT_FALSE(engine->GetStateBool(TQS_TRAYICON));
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENBPP), 32);
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENWIDTH), 640);
+    EXPECT_EQ(std::u16string(engine->GetStateText(TQS_TITLE)), u"标题");
+    // Another group's getter answers 0 or null.
+    EXPECT_FALSE(engine->GetStateBool(TQS_FPS));
+    EXPECT_EQ(engine->GetStateInt(TQS_ZBUFFER), 0);
+    EXPECT_EQ(engine->GetStateInt(TQS_TITLE), 0);
+    EXPECT_EQ(engine->GetStateText(TQS_SCREENWIDTH), nullptr);
+    EXPECT_EQ(engine->GetStateCallback(TQS_WINDOWED), nullptr);
+    EXPECT_EQ(engine->GetStateWindow(TQS_FPS), nullptr);
+    // Setters ignore numbers outside their group.
+    engine->SetState(TQS_SCREENWIDTH, true);
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENWIDTH), 640);
+    engine->SetState(TQS_ZBUFFER, 7);
+    EXPECT_TRUE(engine->GetStateBool(TQS_ZBUFFER));
+    // Long titles are cut to 255 characters.
+    std::u16string longTitle(300, u'x');
+    engine->SetState(TQS_TITLE, longTitle.c_str());
+    EXPECT_EQ(std::u16string(engine->GetStateText(TQS_TITLE)).size(), 255u);
+    engine->Release();
+}
+
+TEST_F(EngineTest, FrameRateLimitAndDeltaClamp) {
+    CreateEngineObject(10, 10, true, nullptr);
+    CTQEngineImpl* engine = CTQEngineImpl::Instance();
+    engine->SetState(TQS_FPS, 25);
+    EXPECT_EQ(engine->GetMinFramePeriod(), 40u);
+    engine->SetState(TQS_FPS, 0);
+    EXPECT_EQ(engine->GetMinFramePeriod(), 0u);
+    engine->SetState(TQS_FPS, 30);
+    EXPECT_EQ(engine->GetMinFramePeriod(), 33u);
+    EXPECT_FLOAT_EQ(CTQEngineImpl::ClampFrameDelta(100, 40), 0.1f);
+    EXPECT_FLOAT_EQ(CTQEngineImpl::ClampFrameDelta(300, 40), 0.04f);
+    EXPECT_FLOAT_EQ(CTQEngineImpl::ClampFrameDelta(300, 0), 0.01f);
+    EXPECT_FLOAT_EQ(CTQEngineImpl::ClampFrameDelta(200, 0), 0.2f);
+    engine->Release();
+}
+
+TEST_F(EngineTest, SizeStatesFreezeOnceTheDeviceExists) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    ASSERT_TRUE(engine->HasDevice());
+    engine->SetState(TQS_SCREENWIDTH, 999);
+    engine->SetState(TQS_SCREENHEIGHT, 999);
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENWIDTH), 320);
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENHEIGHT), 240);
+    engine->SetState(TQS_WINDOWED, false); // no second presentation setup: refused
+    EXPECT_TRUE(engine->GetStateBool(TQS_WINDOWED));
+    RECT client{};
+    platform::GetClientRect(m_host, &client);
+    EXPECT_EQ(client.right - client.left, 320);
+    EXPECT_EQ(client.bottom - client.top, 240);
+    EXPECT_TRUE(engine->IsAttached());
+    EXPECT_EQ(engine->GetStateWindow(TQS_HWND), m_host);
+}
+
+int g_frames = 0;
+bool CountFrame() {
+    ++g_frames;
+    return false;
+}
+
+TEST_F(EngineTest, AttachedStartRunsOnePass) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    engine->SetState(TQS_FRAMEFUNC, &CountFrame);
+    g_frames = 0;
+    EXPECT_FALSE(engine->Start());
+    EXPECT_EQ(g_frames, 1);
+}
+
+TEST_F(EngineTest, SceneBracket) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    engine->Clear(0xFF102030);
+    EXPECT_TRUE(engine->BeginScene(nullptr));
+    EXPECT_FALSE(engine->BeginScene(nullptr)); // already open
+    engine->EndScene();
+    EXPECT_TRUE(engine->BeginScene(nullptr));
+    engine->EndScene();
+}
+
+bool g_allowClose = true;
+bool CloseRequest() {
+    return g_allowClose;
+}
+
+TEST_F(EngineTest, CloseCommandRules) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    int handled = 1;
+    // A close-request callback answering false cancels.
+    g_allowClose = false;
+    engine->SetState(TQS_EXITFUNC, &CloseRequest);
+    EXPECT_EQ(engine->HandleMessage(m_host, WM_SYSCOMMAND, SC_CLOSE, 0, handled), 1);
+    EXPECT_TRUE(platform::IsWindowVisible(m_host));
+    // Without the tray the default processing closes the window.
+    g_allowClose = true;
+    EXPECT_EQ(engine->HandleMessage(m_host, WM_SYSCOMMAND, SC_CLOSE, 0, handled), 0);
+    // With the tray state the window goes out of sight and the close is taken.
+    engine->SetState(TQS_TRAYICON, true);
+    EXPECT_EQ(engine->HandleMessage(m_host, WM_SYSCOMMAND, SC_CLOSE, 0, handled), 1);
+    EXPECT_TRUE(!platform::IsWindowVisible(m_host) || platform::IsIconic(m_host));
+}
+
+TEST_F(EngineTest, MouseAndKeyMessagesBecomeInputEvents) {
+    RecordingReceiver receiver;
+    CTQEngineImpl* engine = MakeAttachedEngine(&receiver);
+    int handled = 1;
+    POINT origin{0, 0};
+    platform::ClientToScreen(m_host, &origin);
+    engine->HandleMessage(
+        m_host, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+        MAKELPARAM(static_cast<uint16_t>(origin.x + 30), static_cast<uint16_t>(origin.y + 40)), handled);
+    engine->HandleMessage(m_host, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-2 * WHEEL_DELTA)),
+                          MAKELPARAM(static_cast<uint16_t>(origin.x), static_cast<uint16_t>(origin.y)),
+                          handled);
+    engine->HandleMessage(m_host, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6), handled);
+    engine->HandleMessage(m_host, WM_KEYDOWN, 'A', 0, handled);
+    engine->HandleMessage(m_host, WM_KEYUP, VK_SNAPSHOT, 0, handled);
+    EXPECT_EQ(engine->HandleMessage(m_host, WM_CHAR, u'中', 0x001E0001, handled), 1);
+    ASSERT_EQ(receiver.events.size(), 6u);
+    const InputEvent& wheel = receiver.events[0];
+    EXPECT_EQ(wheel.type, EET_MOUSE_INPUT_EVENT);
+    EXPECT_EQ(wheel.mouse.mouseKind, EMIE_MOUSE_WHEEL);
+    EXPECT_EQ(wheel.mouse.wheel, 1.0f);
+    EXPECT_EQ(wheel.mouse.x, 30.0f);
+    EXPECT_EQ(wheel.mouse.y, 40.0f);
+    EXPECT_EQ(receiver.events[1].mouse.wheel, -2.0f);
+    EXPECT_EQ(receiver.events[2].mouse.mouseKind, EMIE_RMOUSE_PRESSED_DOWN);
+    EXPECT_EQ(receiver.events[2].mouse.x, 5.0f);
+    EXPECT_EQ(receiver.events[3].type, EET_KEY_INPUT_EVENT);
+    EXPECT_EQ(receiver.events[3].key.key, 'A');
+    EXPECT_EQ(receiver.events[3].key.pressedDown, 1);
+    EXPECT_EQ(receiver.events[4].key.key, VK_SNAPSHOT);
+    EXPECT_EQ(receiver.events[4].key.pressedDown, 0);
+    EXPECT_EQ(receiver.events[5].type, EET_CHAR_INPUT_EVENT);
+    EXPECT_EQ(receiver.events[5].chr.ch, u'中');
+    EXPECT_EQ(receiver.events[5].chr.lParamLow, 1);
+    EXPECT_EQ(receiver.events[5].chr.lParamHigh, 0x1E);
+}
+
+TEST_F(EngineTest, LeftPressStartsADragOnlyOnADragElement) {
+    RecordingReceiver receiver;
+    CTQEngineImpl* engine = MakeAttachedEngine(&receiver);
+    int handled = 1;
+    // No GUI environment: nothing hovered, the press counts as handled.
+    engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
+    EXPECT_FALSE(engine->IsDragging());
+    engine->HandleMessage(m_host, WM_LBUTTONUP, 0, MAKELPARAM(10, 10), handled);
+
+    auto* gui = new FakeGui();
+    engine->AttachGUIEnvironment(gui);
+    gui->Drop();
+    int element = 0;
+    gui->hovered = reinterpret_cast<IGUIElement*>(&element);
+    gui->dragFlag = false;
+    engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
+    EXPECT_FALSE(engine->IsDragging());
+    engine->HandleMessage(m_host, WM_LBUTTONUP, 0, MAKELPARAM(10, 10), handled);
+
+    gui->dragFlag = true;
+    engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
+    EXPECT_TRUE(engine->IsDragging());
+    RECT before{};
+    platform::GetWindowRect(m_host, &before);
+    engine->HandleMessage(m_host, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(15, 13), handled);
+    RECT after{};
+    platform::GetWindowRect(m_host, &after);
+    EXPECT_EQ(after.left - before.left, 5);
+    EXPECT_EQ(after.top - before.top, 3);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    // A right press ends the drag.
+    engine->HandleMessage(m_host, WM_RBUTTONDOWN, 0, MAKELPARAM(15, 13), handled);
+    EXPECT_FALSE(engine->IsDragging());
+
+    // A receiver that takes the press keeps the drag from starting.
+    receiver.handleAll = true;
+    engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
+    EXPECT_FALSE(engine->IsDragging());
+}
+
+TEST_F(EngineTest, MakePathAndDiskFiles) {
+    ITQEngine* engine = CreateEngineObject(10, 10, true, nullptr);
+    std::u16string dir = engine->MakePath(nullptr);
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), u'/');
+    std::u16string joined = engine->MakePath(u"NoSuchDir\\Script/x.ll");
+    EXPECT_EQ(joined, dir + u"NoSuchDir/Script/x.ll");
+    EXPECT_EQ(std::u16string(engine->MakePath(u"/abs\\path")), u"/abs/path");
+    unsigned size = 123;
+    EXPECT_EQ(engine->LoadDiskFile(u"no such file", &size), nullptr);
+    EXPECT_EQ(size, 123u);
+    engine->Release();
+}
+
+} // namespace
