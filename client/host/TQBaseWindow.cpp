@@ -1,6 +1,7 @@
 #include "host/TQBaseWindow.h"
 
 #include "extras/TQXml.h"
+#include "net/NetLuaApi.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,8 +60,8 @@ void CTQBaseWindow::RegisterFunctions(lua_State* L) {
     else
         luaL_openlibs(L);
     RegisterXmlLuaApi(L);
-    // TQSocket, TQPacket, WBMusic and WBParticle are registered here by their
-    // modules as they are built.
+    RegisterNetworkLuaApi(L);
+    // WBMusic and WBParticle are registered here by their modules as they are built.
 }
 
 void CTQBaseWindow::EnsureState() {

@@ -1,6 +1,8 @@
 #include "host/WBMainWnd.h"
 
 #include "host/TQGameMain.h"
+#include "host/TQPlayer.h"
+#include "net/WBNet.h"
 #include "platform/Ini.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
@@ -107,8 +109,11 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
 
     if (m_engine->Initiate(hwnd))
         LoadHallScripts();
-    // The hall and picture connections and the video relay login start here
-    // once the networking and video modules exist.
+    // The hall and picture connections; the video relay login joins here with
+    // the video-chat module.
+    CTQApp* app = CTQApp::Instance();
+    CWBClientNet::Instance()->Connect(app->hallServer.c_str(), app->hallPort);
+    CWBPicNet::Instance()->Connect(app->pictureServer.c_str(), app->picturePort);
     platform::CreateCaret(hwnd, 0, 0);
     platform::SetCaretPos(100, 100);
 }
@@ -123,8 +128,8 @@ void CWBMainWnd::LoadHallScripts() {
     if (!m_script.LoadScriptList(static_cast<const char*>(data), size))
         return;
     m_script.InitWindow();
-    // The tip names the account; the player's nickname joins it with the player record.
-    m_engine->SetTrayTip(u"游戏平台，帐号：");
+    std::u16string tip = u"游戏平台，帐号：" + LocalPlayer().NickName();
+    m_engine->SetTrayTip(tip.c_str());
 }
 
 void CWBMainWnd::OnDestroy(WPARAM wParam) {

@@ -1,6 +1,7 @@
 #include "shell/TQApp.h"
 
 #include "host/WBMainWnd.h"
+#include "net/AppNetBridge.h"
 #include "net/ByteBuffer.h"
 #include "platform/Ini.h"
 #include "platform/Os.h"
@@ -82,6 +83,7 @@ bool CTQApp::InitRuntime() {
 
 void CTQApp::Shutdown() {
     m_tick.Cancel();
+    NetCloseAll();
     if (CWBMainWnd* wnd = CWBMainWnd::Existing();
         wnd != nullptr && wnd->GetWindow() != nullptr && platform::IsWindow(wnd->GetWindow()))
         platform::SendMessage(wnd->GetWindow(), WM_CLOSE, 0, 0);
@@ -283,9 +285,10 @@ size_t CTQApp::TimerCount() const {
 }
 
 void CTQApp::OnTimer(int id) {
-    // The heartbeat goes to the hall and game connections once networking is
-    // connected to the application; other timers do nothing when they fire.
-    (void)id;
+    // The heartbeat to the hall and game connections; other timers do nothing
+    // when they fire.
+    if (id == KEEPALIVE_TIMER)
+        NetOnKeepAliveTimer();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "core/TQEngineImpl.h"
+#include "platform/Os.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
+#include "support/TempDir.h"
 #include "tessel/gui/IGUIEnvironment.h"
 
 namespace {
@@ -289,6 +292,105 @@ TEST_F(EngineTest, MakePathAndDiskFiles) {
     EXPECT_EQ(engine->LoadDiskFile(u"no such file", &size), nullptr);
     EXPECT_EQ(size, 123u);
     engine->Release();
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> g_timerCalls;
+void TimerA(int id, int value) {
+    g_timerCalls.emplace_back(id, value);
+}
+void TimerB(int id, int value) {
+    g_timerCalls.emplace_back(id, value + 1000);
+}
+
+TEST_F(EngineTest, TimersKeepTheirFirstRecordAndFireOnTheWindowThread) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    g_timerCalls.clear();
+    ASSERT_TRUE(engine->TimerSet(&TimerA, 5, 10, 42));
+    ASSERT_TRUE(engine->TimerSet(&TimerB, 5, 10, 7)); // the id is taken: A with 42 stays
+    uint32_t start = platform::TickCount();
+    while (g_timerCalls.empty() && platform::TickCount() - start < 5000) {
+        platform::MsgWaitForTimer(nullptr, 50);
+        platform::MSG msg;
+        while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            platform::DispatchMessage(&msg);
+    }
+    ASSERT_FALSE(g_timerCalls.empty());
+    EXPECT_EQ(g_timerCalls[0], std::make_pair(5, 42));
+    EXPECT_TRUE(engine->TimerKill(5));
+    EXPECT_FALSE(engine->TimerKill(5));
+}
+
+TEST_F(EngineTest, IniOperationsUseTheConfiguredFile) {
+    testsupport::TempDir dir;
+    ITQEngine* engine = CreateEngineObject(10, 10, true, nullptr);
+    // Without a file the setters fail and the getters answer their defaults.
+    EXPECT_FALSE(engine->IniSetInt(u"S", u"K", 1));
+    EXPECT_EQ(engine->IniGetInt(u"S", u"K", 9), 9);
+    EXPECT_EQ(std::u16string(engine->IniGetString(u"S", u"K", u"dflt")), u"dflt");
+    std::u16string file = platform::Utf8ToWide(dir.Path() + "engine.ini");
+    engine->SetState(TQS_INIFILE, file.c_str());
+    EXPECT_TRUE(engine->IniSetInt(u"Game", u"Level", -12));
+    EXPECT_TRUE(engine->IniSetFloat(u"Game", u"Speed", 1.5f));
+    EXPECT_TRUE(engine->IniSetString(u"Game", u"Name", u"玩家"));
+    EXPECT_EQ(engine->IniGetInt(u"game", u"level", 0), -12);
+    EXPECT_FLOAT_EQ(engine->IniGetFloat(u"Game", u"Speed", 0.0f), 1.5f);
+    EXPECT_EQ(std::u16string(engine->IniGetString(u"Game", u"Name", u"")), u"玩家");
+    EXPECT_EQ(engine->IniGetInt(u"Game", u"Missing", 77), 77); // no text: the default
+    EXPECT_NE(testsupport::TempDir::Read(dir.Path() + "engine.ini").find("Speed=1.500000"),
+              std::string::npos);
+    engine->Release();
+}
+
+TEST_F(EngineTest, ClipboardRoundTrip) {
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    engine->CopyToClipboard("\xC4\xE3\xBA\xC3 clip"); // 你好 in the ANSI code page
+    const char* text = engine->GetTextFromClipboard();
+    if (text == nullptr)
+        GTEST_SKIP() << "this video driver offers no clipboard";
+    EXPECT_STREQ(text, "\xC4\xE3\xBA\xC3 clip");
+    engine->CopyToClipboard(""); // an empty text changes nothing
+    EXPECT_STREQ(engine->GetTextFromClipboard(), "\xC4\xE3\xBA\xC3 clip");
+}
+
+TEST_F(EngineTest, CustomFrameButtonsAndHitCodes) {
+    testsupport::TempDir dir;
+    dir.Write("frame.lua", "WND_MIN = '0,0,20,10'\nWND_CLOSE = '0,0,24,14'\nWND_TOP = '1,2,3,4'\n");
+    CTQEngineImpl* engine = MakeAttachedEngine();
+    // Skin scripts are named relative to the program directory.
+    platform::SetProgramDirectory(dir.Path());
+    EXPECT_FALSE(engine->LoadFrameSkin(u"missing.lua"));
+    bool loaded = engine->LoadFrameSkin(u"FRAME.lua");
+    platform::SetProgramDirectory("");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(engine->GetFrameSkin().present[CTQEngineImpl::kFrameMin]);
+    EXPECT_FALSE(engine->GetFrameSkin().present[0]);
+    engine->FrameOnSize(m_host, SIZE_RESTORED, 0);
+    RECT w{};
+    platform::GetWindowRect(m_host, &w);
+    const RECT& close = engine->GetFrameSkin().close;
+    const RECT& minimize = engine->GetFrameSkin().minimize;
+    EXPECT_EQ(close.right, w.right - 15);
+    EXPECT_EQ(close.right - close.left, 24);
+    EXPECT_EQ(close.top, w.top + (29 - 14) / 2);
+    EXPECT_EQ(minimize.right, close.left - 2);
+    auto at = [](int x, int y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); };
+    EXPECT_EQ(engine->FrameNcHitTest(m_host, 0, at(close.left + 1, close.top + 1)), HTCLOSE);
+    EXPECT_EQ(engine->FrameNcHitTest(m_host, 0, at(minimize.left + 1, minimize.top + 1)), HTMINBUTTON);
+    EXPECT_EQ(engine->FrameNcHitTest(m_host, 0, at(w.left + 5, w.top + 5)), HTCAPTION);
+    EXPECT_EQ(engine->FrameNcHitTest(m_host, 0, at(w.left + 5, w.top + 100)), HTCLIENT);
+    EXPECT_EQ(engine->FrameNcHitTest(m_host, 0, at(w.right + 5, w.top + 100)), 18);
+    // A press on the minimise button released over it minimises.
+    engine->FrameNcLButtonDown(m_host, 0, at(minimize.left + 1, minimize.top + 1));
+    engine->FrameNcLButtonUp(m_host, 0, at(minimize.left + 1, minimize.top + 1));
+    platform::MSG msg;
+    bool minimised = false;
+    while (platform::PeekMessage(&msg, m_host, 0, 0, PM_REMOVE))
+        minimised = minimised || (msg.message == WM_SYSCOMMAND && msg.wParam == SC_MINIMIZE);
+    EXPECT_TRUE(minimised);
 }
 
 } // namespace
