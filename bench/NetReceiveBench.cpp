@@ -14,6 +14,7 @@
 #include "DevServer.h"
 #include "host/TQPlayer.h"
 #include "net/AppNetBridge.h"
+#include "net/ByteBuffer.h"
 #include "net/NetLuaApi.h"
 #include "net/WBNet.h"
 #include "shell/TQApp.h"
