@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <lua.hpp>
 #include <vector>
 
@@ -24,6 +25,13 @@ public:
         ticks.push_back(platform::TickCount());
         if (static_cast<int>(times.size()) == longFrame)
             platform::SleepMs(130);
+        if (static_cast<int>(times.size()) == 2) {
+            // Print Screen pressed and released on the main window.
+            if (CWBMainWnd* wnd = CWBMainWnd::Existing()) {
+                platform::PostMessage(wnd->GetWindow(), WM_KEYDOWN, VK_SNAPSHOT, 0);
+                platform::PostMessage(wnd->GetWindow(), WM_KEYUP, VK_SNAPSHOT, 0);
+            }
+        }
         if (static_cast<int>(times.size()) == closeAfter) {
             if (CWBMainWnd* wnd = CWBMainWnd::Existing()) {
                 lua_State* L = wnd->ScriptWindow().GetLua();
@@ -31,7 +39,9 @@ public:
                 scriptFrames = static_cast<int>(lua_tonumber(L, -1));
                 lua_getglobal(L, "diskLoaded");
                 diskLoaded = lua_toboolean(L, -1) != 0;
-                lua_pop(L, 2);
+                lua_getglobal(L, "snapshotKeys");
+                snapshotKeys = static_cast<int>(lua_tonumber(L, -1));
+                lua_pop(L, 3);
                 platform::PostMessage(wnd->GetWindow(), WM_CLOSE, 0, 0);
             }
         }
@@ -44,6 +54,7 @@ public:
     int longFrame = -1;
     int scriptFrames = -1;
     bool diskLoaded = false;
+    int snapshotKeys = -1;
 };
 
 int g_deleted = 0;
@@ -60,6 +71,8 @@ function l_GameWnd:lf_InitWindow() inited = true end
 function l_GameWnd:lf_FrameUpdate() frames = frames + 1; return false end
 function l_GameWnd:lf_SystemMessage(a, code, b, c, text) lastCode = code; lastText = text; return true end
 function l_GameWnd:lf_PacketMessage(command, packet) packets = (packets or 0) + 1; lastCommand = command; return false end
+snapshotKeys = 0
+function l_GameWnd:lf_KeyEvent(vk, ch, pressed) if vk == 44 then snapshotKeys = snapshotKeys + 1 end; return false end
 )";
 
 class GamePhase : public ::testing::Test {
