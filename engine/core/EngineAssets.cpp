@@ -2,9 +2,9 @@
 
 #include <lua.hpp>
 
-// Textures, sprites and animations. The registries and loaders are built with
-// the texture, sprite and animation classes; until then every creation fails
-// (null) and every drawing call reports failure.
+// Sprites and animations. They are built with the sprite and animation
+// classes; until then every creation fails (null) and every drawing call reports
+// failure. Textures live in EngineTextures.cpp.
 
 IAnimation* CTQEngineImpl::AnimationCreate(const char16_t*, int, const char16_t*, int, int, float, bool) {
     return nullptr;
@@ -16,42 +16,6 @@ IAnimation* CTQEngineImpl::AnimationCreateScript(const char16_t*, const void*, u
     return nullptr;
 }
 void CTQEngineImpl::AnimationAllFree() {}
-ITexture* CTQEngineImpl::TextureCreate(int, int) {
-    return nullptr;
-}
-ITexture* CTQEngineImpl::TextureLoad(const char16_t*, bool) {
-    return nullptr;
-}
-ITexture* CTQEngineImpl::TextureLoadMemory(const char16_t*, const void*, unsigned, bool) {
-    return nullptr;
-}
-ITexture* CTQEngineImpl::TextureFind(const char16_t*) {
-    return nullptr;
-}
-void CTQEngineImpl::TextureFree(const char16_t*) {}
-void CTQEngineImpl::TextureRemove(const char16_t*) {}
-void CTQEngineImpl::TextureAllFree() {}
-bool CTQEngineImpl::TextureRenderClip(ITexture*, float, float, float, float, float, float, float, float,
-                                      float, float, unsigned) {
-    return false;
-}
-bool CTQEngineImpl::TextureRender(ITexture*, float, float, float, unsigned) {
-    return false;
-}
-bool CTQEngineImpl::TextureRenderEx(ITexture*, float, float, float, float, float, float, unsigned) {
-    return false;
-}
-bool CTQEngineImpl::TextureRenderRotate(ITexture*, float, float, float, float, float, float, float, float,
-                                        unsigned) {
-    return false;
-}
-bool CTQEngineImpl::TextureRenderStretch(ITexture*, float, float, float, float, float, unsigned) {
-    return false;
-}
-bool CTQEngineImpl::TextureRender4V(ITexture*, float, float, float, float, float, float, float, float, float,
-                                    float, float, float, float, unsigned) {
-    return false;
-}
 ISprite* CTQEngineImpl::SpriteCreate(ITexture*, float, float, float, float) {
     return nullptr;
 }

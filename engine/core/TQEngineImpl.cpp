@@ -229,8 +229,7 @@ void CTQEngineImpl::CreateLogWindow() {
 
 void CTQEngineImpl::Shutdown() {
     m_sound = nullptr;
-    m_device.reset();
-    m_sceneOpen = false;
+    ReleaseDevice();
     if (m_gui != nullptr) {
         m_gui->Drop();
         m_gui = nullptr;
@@ -379,9 +378,7 @@ void CTQEngineImpl::SetState(int state, bool value) {
         if (m_sceneOpen || m_parent != nullptr)
             return;
         if (m_device != nullptr) {
-            // Switching needs both presentation setups; this platform prepares
-            // only the windowed one (no exclusive full-screen modes), so the
-            // switch is refused as for a setup without a format.
+            SwitchPresentation(value);
             return;
         }
         m_windowed = value;

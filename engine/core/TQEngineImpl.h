@@ -9,9 +9,11 @@
 #include "platform/Window.h"
 #include "tessel/Export.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/TQGraphics.h"
 #include "tessel/resources/TQPackageList.h"
 
 class CTQLogManager;
+class CTQTexture;
 
 // The engine object: one per process, reference counted, reached by the window
 // procedure, the timer procedure and the Lua functions through the engine pointer.
@@ -167,6 +169,13 @@ public:
     bool HasDevice() const { return m_device != nullptr; }
     bool IsDragging() const { return m_dragging; }
     platform::gfx::Device* GetDevice() { return m_device.get(); }
+    // Draw calls, primitives and the state changes that split batches, of the
+    // last frame the device completed.
+    platform::gfx::FrameStats GetFrameStats() const;
+    // A texture is being destroyed: a primitive still queued with it is drawn
+    // first, and the texture registry forgets it.
+    void OnTextureDestroyed(CTQTexture* texture);
+    size_t GetTextureCount() const { return m_textures.size(); }
     const std::vector<std::u16string>& GetLogWindowLines() const { return m_logLines; }
     // Frame-delta rule of the engine-owned loop: a raw delta (ms) to seconds.
     static float ClampFrameDelta(unsigned rawDeltaMs, unsigned minPeriodMs);
@@ -183,6 +192,17 @@ private:
     bool CreateDevice();
     platform::gfx::DeviceSetup CurrentSetup() const;
     bool ResetDevice();
+    void ReleaseDevice();
+    // State 1 once the device exists: the other presentation setup, when it has a format.
+    void SwitchPresentation(bool windowed);
+    // The drawing state of a new or reset device: batch, view, projection, target.
+    void InitDrawingState();
+    void SetScreenProjection(int width, int height);
+    // The engine's batch of one primitive.
+    void FlushBatch();
+    void SelectBatch(int primType, const platform::gfx::Texture* texture, int blend);
+    bool DrawTextureQuad(ITexture* tex, const float corners[8], float sx, float sy, float sw, float sh,
+                         float z, unsigned color);
     bool DispatchInput(const InputEvent& event);
     void OnMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool WriteBackBuffer(const std::string& path, bool png);
@@ -234,9 +254,22 @@ private:
     CTQLogManager* m_logManager = nullptr;
     TQShowWindowCallback m_showWindowCallback = nullptr;
 
-    // Drawing.
+    // Drawing. The batch is open (m_sceneOpen) between BeginScene and EndScene;
+    // it holds at most 2 lines, 1 triangle or 1 quad, drawn when the next
+    // primitive needs another type, texture or blend, or the batch is full. The
+    // device streams what the batch hands it into draw calls.
     std::unique_ptr<platform::gfx::Device> m_device;
     bool m_sceneOpen = false;
+    TQVertex m_batch[4] = {};
+    int m_batchType = TQPRIM_QUADS;
+    int m_batchCount = 0;
+    const platform::gfx::Texture* m_batchTexture = nullptr;
+    int m_batchBlend = BLEND_ALPHABLEND;
+    std::vector<TQRenderTarget*> m_targets; // newest first
+    TQRenderTarget* m_target = nullptr;     // null: the screen
+    RECT m_windowedRect{};                  // the window while full screen
+    // Named textures; the registry's reference is each texture's first one.
+    std::map<std::u16string, CTQTexture*> m_textures;
 
     // Input.
     bool m_dragging = false;

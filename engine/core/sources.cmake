@@ -9,6 +9,8 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineDrawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineAssets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineTextures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQTexture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnginePackages.cpp
 )

@@ -266,6 +266,22 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
     return ok;
 }
 
+bool DecodeDdsFirstLevel(const uint8_t* d, size_t size, Image& out) {
+    DdsImage dds;
+    if (!ReadDds(d, size, dds))
+        return false;
+    DdsLevel& level = dds.levels.front();
+    if (dds.format == DdsFormat::Argb32 || dds.format == DdsFormat::Xrgb32) {
+        out.pixels = std::move(level.pixels);
+    } else if (!DecodeDxt(dds.format, level.width, level.height, level.blocks.data(), level.blocks.size(),
+                          out.pixels)) {
+        return false;
+    }
+    out.width = dds.width;
+    out.height = dds.height;
+    return true;
+}
+
 } // namespace
 
 Format DetectFormat(const void* data, size_t size) {
@@ -308,8 +324,10 @@ bool Decode(const void* data, size_t size, Image& out) {
     case Format::Tga:
         ok = CheckTga(d, size, width, height);
         break;
+    case Format::Dds:
+        return DecodeDdsFirstLevel(d, size, out);
     default:
-        return false; // GIF and DDS have their own readers
+        return false; // GIF has its own reader
     }
     if (!ok)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,13 +11,22 @@
 // The graphics device the engine draws through: the part of Direct3D 8 that the
 // engine needs, in the same terms (back buffer, scene bracket, viewport, view and
 // projection matrices for row vectors, blend bits, primitive types, 24-byte
-// vertices) on OpenGL 3.3 core. A recording device with the same behaviour but no
-// GPU lets tests see every call and every draw.
+// vertices, textures with lock and unlock, render targets) on OpenGL 3.3 core. A
+// recording device with the same behaviour but no GPU lets tests see every call
+// and every draw.
 //
 // Primitives are streamed into one large vertex buffer; a draw call is issued only
-// when a state that affects drawing changes, the buffer is full, or the scene
-// ends (Flush). Everything runs on the thread that owns the window.
+// when a state that affects drawing changes (texture, blend, depth test,
+// viewport, transform, render target, lines against triangles), the buffer is
+// full, or the scene ends (Flush). Everything runs on the thread that owns the
+// window.
+//
+// Pixel conventions are Direct3D's: with the engine's projection, pixel (x, y)
+// is the square from (x, y) to (x + 1, y + 1), rows count from the top, texel
+// centres sit at (i + 0.5) / width.
 namespace platform::gfx {
+
+class Device;
 
 // Position (z in 0..1), diffuse colour 0xAARRGGBB, one texture coordinate pair.
 struct Vertex {
@@ -29,9 +39,11 @@ static_assert(sizeof(Vertex) == 24, "the vertex layout is fixed");
 struct DeviceSetup {
     int width = 800; // back buffer, pixels
     int height = 600;
-    bool depthBuffer = false; // a 16-bit depth buffer, cleared with the target
-    bool vsync = false;       // present on vertical retrace
-    bool linearFilter = true; // bilinear texture filtering (point otherwise)
+    bool depthBuffer = false;       // a 16-bit depth buffer, cleared with the target
+    bool vsync = false;             // present on vertical retrace
+    bool linearFilter = true;       // bilinear texture filtering (point otherwise)
+    bool fullScreen = false;        // the window takes a display mode of width × height
+    bool compressedTextures = true; // use DXT formats when the driver offers them
 };
 
 // The engine's primitive type numbers.
@@ -43,6 +55,18 @@ constexpr int kBlendColourAdd = 1;  // texture colour added to the vertex colour
 constexpr int kBlendAlpha = 2;      // destination × (1 − source alpha) (else destination × 1: additive)
 constexpr int kBlendDepthWrite = 4; // depth writes on
 constexpr int kBlendDefault = kBlendAlpha;
+
+// Texture formats. The X format has no alpha: it samples as opaque. DXT blocks
+// are kept compressed on the GPU.
+enum class TextureFormat : int { A8R8G8B8, X8R8G8B8, Dxt1, Dxt3, Dxt5 };
+
+inline bool IsCompressed(TextureFormat f) {
+    return f == TextureFormat::Dxt1 || f == TextureFormat::Dxt3 || f == TextureFormat::Dxt5;
+}
+// Bytes of one mip level of a compressed format (4 × 4 blocks).
+PLATFORM_API size_t CompressedLevelSize(TextureFormat format, int width, int height);
+// Levels of a full mip chain down to 1 × 1.
+PLATFORM_API int FullMipChain(int width, int height);
 
 // A 4×4 matrix as Direct3D lays it out: row-major, applied to row vectors
 // (v' = v · M), translation in the last row.
@@ -62,12 +86,75 @@ struct PLATFORM_API Matrix {
 };
 
 struct Viewport {
-    int x = 0, y = 0, width = 0, height = 0; // back-buffer pixels, origin top left
+    int x = 0, y = 0, width = 0, height = 0; // target pixels, origin top left
     float minZ = 0.0f, maxZ = 1.0f;
     bool operator==(const Viewport& o) const {
         return x == o.x && y == o.y && width == o.width && height == o.height && minZ == o.minZ &&
                maxZ == o.maxZ;
     }
+};
+
+// A texture of a device: level 0 plus optional mip levels. Textures of 32-bit
+// formats are managed: the device keeps their pixels in memory as well, so a
+// lock costs nothing, reads answer at once and a device reset loses nothing.
+// Render targets are drawn into by the GPU; a lock reads them back first.
+//
+// A texture may outlive its device (scripts can hold textures past shutdown):
+// it then keeps its pixels but draws as no texture.
+class PLATFORM_API Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int Width() const { return m_width; } // level 0 as allocated
+    int Height() const { return m_height; }
+    int Levels() const { return m_levels; }
+    TextureFormat Format() const { return m_format; }
+    bool IsRenderTarget() const { return m_renderTarget; }
+    bool HasDepth() const { return m_depth; }
+    // Whether the texture still belongs to a live device.
+    bool IsAlive() const { return m_device != nullptr; }
+
+    // Level 0's pixels (0xAARRGGBB) for reading and writing: a pointer to pixel
+    // (x, y); rows are Width() pixels apart. With w or h zero the whole level is
+    // locked. Null for compressed formats, a rectangle outside the texture, or a
+    // texture already locked.
+    uint32_t* Lock(bool readOnly, int x, int y, int w, int h);
+    // Ends a lock; a lock for writing sends the rectangle to the GPU (and rebuilds
+    // the mip levels).
+    void Unlock();
+    bool IsLocked() const { return m_locked; }
+
+    // The blocks of one mip level of a compressed texture, as a DDS file holds
+    // them. False for other formats, a level out of range or a wrong size.
+    bool SetCompressedLevel(int level, const void* blocks, size_t size);
+
+    // What the concrete device keeps for the texture.
+    struct Native {
+        unsigned texture = 0;
+        unsigned framebuffer = 0;
+        unsigned depth = 0;
+        uintptr_t id = 0;
+    };
+
+private:
+    friend class Device;
+    Texture(Device* device, int width, int height, TextureFormat format, int levels, bool renderTarget,
+            bool depth);
+
+    Device* m_device;
+    int m_width, m_height;
+    TextureFormat m_format;
+    int m_levels;
+    bool m_renderTarget;
+    bool m_depth;
+    std::vector<uint32_t> m_pixels; // level 0 of the 32-bit formats
+    bool m_locked = false;
+    bool m_lockReadOnly = false;
+    int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
+    bool m_gpuNewer = false; // a render target drawn since its pixels were read
+    Native m_native;
 };
 
 // One draw call as the device issues it: lines, or triangles (quads arrive as two
@@ -80,12 +167,15 @@ struct Batch {
     bool depthTest = false;
     Matrix transform{}; // view × projection
     Viewport viewport;
+    const Texture* texture = nullptr; // null: vertex colours only
+    const Texture* target = nullptr;  // null: the back buffer
 };
 
 struct FrameStats {
-    uint32_t drawCalls = 0;  // batches submitted
-    uint32_t primitives = 0; // primitives requested (a quad counts once)
-    uint32_t vertices = 0;   // vertices submitted
+    uint32_t drawCalls = 0;    // batches submitted
+    uint32_t primitives = 0;   // primitives requested (a quad counts once)
+    uint32_t vertices = 0;     // vertices submitted
+    uint32_t stateChanges = 0; // state changes that ended a batch
 };
 
 // A call made on a recording device, in order.
@@ -97,13 +187,15 @@ struct RecordedCall {
         EndScene,
         Present,
         ReadBack,
-        SetViewport,    // viewport, flag = accepted
-        SetTransform,   // transform, matrix
-        SetBlendMode,   // value
-        SetDepthTest,   // flag
-        DrawPrimitives, // primitive, count, vertices as given
-        DrawBatch,      // a draw call the device issued: primitive, count (vertices), value = blend,
-                        // flag = depth test, matrix, viewport, vertices
+        SetViewport,     // viewport, flag = accepted
+        SetTransform,    // transform, matrix
+        SetBlendMode,    // value
+        SetDepthTest,    // flag
+        SetTexture,      // texture
+        SetRenderTarget, // texture = the target, flag = accepted
+        DrawPrimitives,  // primitive, count, vertices as given
+        DrawBatch,       // a draw call the device issued: primitive, count (vertices), value = blend,
+                         // flag = depth test, matrix, viewport, texture, target, vertices
     };
     Kind kind = Kind::Reset;
     uint32_t colour = 0;
@@ -114,6 +206,8 @@ struct RecordedCall {
     TransformKind transform = TransformKind::View;
     Matrix matrix{};
     Viewport viewport;
+    const Texture* texture = nullptr;
+    const Texture* target = nullptr;
     std::vector<Vertex> vertices;
 };
 
@@ -124,15 +218,17 @@ public:
     Device& operator=(const Device&) = delete;
 
     // Recreates the back buffer with a new setup. Drawing state returns to its
-    // initial values: full viewport, identity view and projection, blend mode 2,
-    // depth test on exactly when the setup has a depth buffer. An open scene is
-    // ended first. False (and the old setup kept) when the device cannot do it.
+    // initial values: the back buffer as target, full viewport, identity view and
+    // projection, blend mode 2, no texture, depth test on exactly when the setup
+    // has a depth buffer. An open scene is ended first. Textures and render
+    // targets keep their content. False (and the old setup kept) when the device
+    // cannot do it.
     bool Reset(const DeviceSetup& setup);
     const DeviceSetup& Setup() const;
 
-    // Clears the viewport's rectangle of the back buffer to the colour, and its
-    // depth to 1.0 when asked and the setup has a depth buffer. Allowed outside a
-    // scene.
+    // Clears the viewport's rectangle of the current target to the colour, and
+    // its depth to 1.0 when asked and the target has a depth buffer. Allowed
+    // outside a scene.
     void Clear(uint32_t argb, bool clearDepth);
     // False when a scene is already open.
     bool BeginScene();
@@ -145,7 +241,7 @@ public:
     // has none), top row first, after drawing everything queued.
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
 
-    // The viewport must lie inside the back buffer (zero sizes allowed) with
+    // The viewport must lie inside the current target (zero sizes allowed) with
     // 0 ≤ minZ ≤ maxZ ≤ 1; otherwise nothing changes and the answer is false.
     bool SetViewport(int x, int y, int width, int height, float minZ, float maxZ);
     void GetViewport(int& x, int& y, int& width, int& height, float& minZ, float& maxZ) const;
@@ -156,14 +252,35 @@ public:
     Matrix GetTransform(TransformKind kind) const;
     void SetBlendMode(int bits);
     int GetBlendMode() const;
-    // Depth test (less or equal) against the depth buffer, when there is one.
+    // Depth test (less or equal) against the target's depth buffer, when it has one.
     void SetDepthTest(bool on);
     bool GetDepthTest() const;
 
+    // Textures. Sizes from 1 to 16384; compressed formats only where
+    // SupportsFormat says so. A new 32-bit texture is transparent black.
+    std::unique_ptr<Texture> CreateTexture(int width, int height, TextureFormat format, int levels);
+    // A texture the device can draw into, in the back buffer's format
+    // (X8R8G8B8), with an optional 16-bit depth buffer.
+    std::unique_ptr<Texture> CreateRenderTarget(int width, int height, bool depth);
+    bool SupportsFormat(TextureFormat format) const;
+    // The texture primitives are drawn with; null (or a texture of another
+    // device) draws vertex colours only.
+    void SetTexture(const Texture* texture);
+    const Texture* GetTexture() const;
+    // Where primitives go: a render target of this device, or null for the back
+    // buffer. The viewport becomes the whole target. False (nothing changed) for
+    // a texture that is not a render target of this device.
+    bool SetRenderTarget(Texture* target);
+    Texture* GetRenderTarget() const;
+    int TargetWidth() const;
+    int TargetHeight() const;
+
     // Queues primitives (lines: 2 vertices each, triangles: 3, quads: 4 in the
     // order top-left, top-right, bottom-right, bottom-left). Ignored outside a
-    // scene. Vertices pass the alpha test when their interpolated alpha is at
-    // least 1/255. Untextured primitives take the vertex colour.
+    // scene. The pixel colour is the texture colour multiplied by (or, with blend
+    // bit 1, added to) the vertex colour, alpha always multiplied; without a
+    // texture it is the vertex colour. Pixels pass the alpha test when their
+    // alpha is at least 1/255.
     void DrawPrimitives(PrimitiveType type, const Vertex* vertices, int primitiveCount);
     // Issues the draw call for everything queued.
     void Flush();
@@ -176,22 +293,46 @@ protected:
 
     // What a concrete device does; the base keeps the state and the batching.
     virtual bool DoReset(const DeviceSetup& setup) = 0;
-    virtual void DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport) = 0;
+    virtual void DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport, const Texture* target) = 0;
     virtual void DoDraw(const Batch& batch) = 0;
     virtual void DoPresent() = 0;
     virtual bool DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+    // Texture storage: create it (32-bit formats from the managed pixels), send
+    // a rectangle of the managed pixels, send one compressed level, read a render
+    // target into the managed pixels, destroy it.
+    virtual bool DoCreateTexture(Texture& texture) = 0;
+    virtual bool DoUpdateTexture(Texture& texture, int x, int y, int w, int h) = 0;
+    virtual bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) = 0;
+    virtual bool DoReadTexture(Texture& texture) = 0;
+    virtual void DoDestroyTexture(Texture& texture) = 0;
+    virtual bool DoSupportsCompressed() const = 0;
     // Called for every public call when recording is on (see RecordingDevice).
     virtual void Record(const RecordedCall& call) {}
     void EnableRecording() { m_recording = true; }
 
+    static Texture::Native& NativeOf(Texture& texture) { return texture.m_native; }
+    static const Texture::Native& NativeOf(const Texture& texture) { return texture.m_native; }
+    static std::vector<uint32_t>& PixelsOf(Texture& texture) { return texture.m_pixels; }
+    // A concrete device calls this first in its destructor, while it can still
+    // free what its textures hold; the textures live on without a device.
+    void ReleaseTextures();
+
 private:
+    friend class Texture;
+    void ForgetTexture(Texture& texture);
+    // Draws what is queued when it uses the texture (as source or as target).
+    void FlushIfUsing(const Texture& texture);
+    void EndBatchForStateChange();
+
     struct State;
     std::unique_ptr<State> m_state;
     bool m_recording = false;
 };
 
 // A device without a GPU: records every call in order (and every draw call the
-// batching makes) for tests. Its back buffer reads back as the last clear colour.
+// batching makes) for tests. Its back buffer reads back as the last clear colour;
+// its textures keep what is written to them. Compressed formats are offered
+// when the setup allows them.
 class PLATFORM_API RecordingDevice final : public Device {
 public:
     explicit RecordingDevice(const DeviceSetup& setup);
@@ -202,15 +343,22 @@ public:
 
 protected:
     bool DoReset(const DeviceSetup& setup) override;
-    void DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport) override;
+    void DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport, const Texture* target) override;
     void DoDraw(const Batch& batch) override;
     void DoPresent() override {}
     bool DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
+    bool DoCreateTexture(Texture& texture) override;
+    bool DoUpdateTexture(Texture&, int, int, int, int) override { return true; }
+    bool DoUploadCompressed(Texture&, int, const void*, size_t) override { return true; }
+    bool DoReadTexture(Texture&) override { return true; }
+    void DoDestroyTexture(Texture&) override {}
+    bool DoSupportsCompressed() const override { return Setup().compressedTextures; }
     void Record(const RecordedCall& call) override { m_calls.push_back(call); }
 
 private:
     std::vector<RecordedCall> m_calls;
     uint32_t m_cleared = 0xFF000000u;
+    uintptr_t m_nextId = 1;
 };
 
 // The OpenGL device on a top-level window; null when the window has no GL
@@ -218,5 +366,9 @@ private:
 // unusable. Call on the thread that created the window.
 PLATFORM_API std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup);
 PLATFORM_API std::unique_ptr<RecordingDevice> CreateRecordingDevice(const DeviceSetup& setup);
+
+// Whether the first display offers a mode of exactly width × height: the
+// full-screen setup exists only then.
+PLATFORM_API bool HasDisplayMode(int width, int height);
 
 } // namespace platform::gfx

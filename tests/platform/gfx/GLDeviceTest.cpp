@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "platform/Gfx.h"
+#include "platform/Image.h"
 #include "platform/Window.h"
 
 // Pixels drawn by the OpenGL device on the offscreen driver, read back.
@@ -63,6 +66,27 @@ protected:
         Vertex v[4] = {
             {x1, y1, z, col, 0, 0}, {x2, y1, z, col, 0, 0}, {x2, y2, z, col, 0, 0}, {x1, y2, z, col, 0, 0}};
         m_device->DrawPrimitives(PrimitiveType::Quads, v, 1);
+    }
+
+    // A quad showing texture coordinates (u0, v0)-(u1, v1).
+    void TexturedQuad(float x1, float y1, float x2, float y2, float u0, float v0, float u1, float v1,
+                      uint32_t col = 0xFFFFFFFFu) {
+        Vertex v[4] = {{x1, y1, 0, col, u0, v0},
+                       {x2, y1, 0, col, u1, v0},
+                       {x2, y2, 0, col, u1, v1},
+                       {x1, y2, 0, col, u0, v1}};
+        m_device->DrawPrimitives(PrimitiveType::Quads, v, 1);
+    }
+
+    std::unique_ptr<Texture> MakeTexture(int w, int h, const std::vector<uint32_t>& pixels) {
+        std::unique_ptr<Texture> t = m_device->CreateTexture(w, h, TextureFormat::A8R8G8B8, 1);
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return nullptr;
+        uint32_t* p = t->Lock(false, 0, 0, 0, 0);
+        std::copy(pixels.begin(), pixels.end(), p);
+        t->Unlock();
+        return t;
     }
 
     static uint32_t At(const std::vector<uint32_t>& p, int x, int y) {
@@ -183,6 +207,240 @@ TEST_F(GLDeviceTest, ResetChangesTheBackBufferSize) {
     EXPECT_EQ(h, 16);
     EXPECT_EQ(pixels, std::vector<uint32_t>(32 * 16, 0xFF000000u)); // a new back buffer starts black
     EXPECT_EQ(m_device->GetViewport().width, 32);
+}
+
+// Texel (i, j) of an unscaled, point-filtered draw at (x, y) lands on pixel
+// (x + i, y + j); a rectangle of a larger texture shows just that rectangle.
+TEST_F(GLDeviceTest, PointFilteredTexelsLandOnTheirPixels) {
+    const int tw = 8, th = 4;
+    std::vector<uint32_t> texels(tw * th);
+    for (int j = 0; j < th; ++j)
+        for (int i = 0; i < tw; ++i)
+            texels[j * tw + i] = 0xFF000000u | (static_cast<uint32_t>(i * 30) << 16) | (j * 60u << 8) | 0x11u;
+    std::unique_ptr<Texture> texture = MakeTexture(tw, th, texels);
+    ASSERT_NE(texture, nullptr);
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(texture.get());
+    TexturedQuad(5, 7, 5 + tw, 7 + th, 0, 0, 1, 1);
+    // Only texels 2..4 × 1..2: a 3 × 2 image in the 8 × 4 texture.
+    TexturedQuad(30, 20, 33, 22, 2.0f / tw, 1.0f / th, 5.0f / tw, 3.0f / th);
+    m_device->EndScene();
+    std::vector<uint32_t> p = Read();
+    for (int j = 0; j < th; ++j)
+        for (int i = 0; i < tw; ++i)
+            EXPECT_EQ(At(p, 5 + i, 7 + j), texels[j * tw + i]) << i << "," << j;
+    EXPECT_EQ(At(p, 4, 7), 0xFF000000u);
+    EXPECT_EQ(At(p, 5 + tw, 7), 0xFF000000u);
+    EXPECT_EQ(At(p, 5, 7 + th), 0xFF000000u);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(At(p, 30 + i, 20 + j), texels[(1 + j) * tw + 2 + i]);
+    EXPECT_EQ(At(p, 33, 20), 0xFF000000u);
+    EXPECT_EQ(m_device->LastFrameStats().drawCalls, 1u);
+}
+
+TEST_F(GLDeviceTest, ColourAddAndModulateAndTheAlphaTestOnTexels) {
+    std::unique_ptr<Texture> texture =
+        MakeTexture(2, 1, {0xFF402010u, 0x00FFFFFFu}); // the second texel has alpha 0
+    ASSERT_NE(texture, nullptr);
+    struct Case {
+        int blend;
+        uint32_t vertex;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {kBlendAlpha, 0xFFFFFFFFu, 0xFF402010u},                   // modulate by white: the texel
+        {kBlendAlpha, 0xFF00FF00u, 0xFF002000u},                   // modulate: channels multiplied
+        {kBlendAlpha | kBlendColourAdd, 0xFF103050u, 0xFF505060u}, // add: channels summed
+        {kBlendAlpha | kBlendColourAdd, 0xFFF0F0F0u, 0xFFFFFFFFu}, // and saturated
+    };
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(texture.get());
+    float x = 0;
+    for (const Case& c : cases) {
+        m_device->SetBlendMode(c.blend);
+        TexturedQuad(x, 0, x + 2, 1, 0, 0, 1, 1, c.vertex);
+        x += 4;
+    }
+    m_device->EndScene();
+    std::vector<uint32_t> p = Read();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(At(p, static_cast<int>(i) * 4, 0), cases[i].expected) << i;
+        EXPECT_EQ(At(p, static_cast<int>(i) * 4 + 1, 0), 0xFF000000u) << i; // alpha 0: dropped, even added
+    }
+}
+
+TEST_F(GLDeviceTest, PointAndBilinearFilteringFollowTheSetup) {
+    for (bool linear : {false, true}) {
+        ASSERT_TRUE(m_device->Reset(DeviceSetup{W, H, false, false, linear}));
+        m_device->SetTransform(TransformKind::Projection, PixelProjection(W, H));
+        std::unique_ptr<Texture> texture = MakeTexture(2, 1, {0xFF000000u, 0xFFFFFFFFu});
+        m_device->Clear(0xFF0000FFu, false);
+        ASSERT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(texture.get());
+        // Two texels over eight pixels, the texture's centre between pixels 3 and 4.
+        TexturedQuad(0, 0, 8, 1, 0, 0, 1, 1);
+        m_device->EndScene();
+        std::vector<uint32_t> p = Read();
+        uint32_t left = At(p, 3, 0) & 0xFF, right = At(p, 4, 0) & 0xFF;
+        if (linear) {
+            EXPECT_GT(left, 0u);
+            EXPECT_LT(left, right);
+            EXPECT_LT(right, 255u);
+        } else {
+            EXPECT_EQ(left, 0u);
+            EXPECT_EQ(right, 255u);
+        }
+    }
+}
+
+// A render target is drawn into with its own projection, read back, and then
+// drawn as a texture the right way up. Its format has no alpha: it draws opaque.
+TEST_F(GLDeviceTest, RenderTargetDrawnIntoThenDrawnAsATexture) {
+    std::unique_ptr<Texture> target = m_device->CreateRenderTarget(16, 8, false);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Format(), TextureFormat::X8R8G8B8);
+    std::unique_ptr<Texture> plain = MakeTexture(1, 1, {0xFFFFFFFFu});
+    EXPECT_FALSE(m_device->SetRenderTarget(plain.get()));
+    ASSERT_TRUE(m_device->SetRenderTarget(target.get()));
+    EXPECT_EQ(m_device->GetViewport().width, 16);
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(16, 8));
+    m_device->Clear(0x00FF0000u, false); // alpha 0, red
+    ASSERT_TRUE(m_device->BeginScene());
+    Quad(4, 2, 8, 4, 0xFF00FF00u);
+    m_device->EndScene();
+
+    const uint32_t* pixels = target->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[2 * 16 + 4], 0xFF00FF00u);
+    EXPECT_EQ(pixels[3 * 16 + 7], 0xFF00FF00u);
+    EXPECT_EQ(pixels[4 * 16 + 7], 0xFFFF0000u);
+    target->Unlock();
+
+    ASSERT_TRUE(m_device->SetRenderTarget(nullptr));
+    EXPECT_EQ(m_device->GetViewport().width, W);
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(W, H));
+    m_device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(target.get());
+    TexturedQuad(20, 10, 36, 18, 0, 0, 1, 1);
+    m_device->EndScene();
+    std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 20, 10), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 24, 12), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 27, 13), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 24, 14), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 35, 17), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 36, 17), 0xFF000000u);
+}
+
+TEST_F(GLDeviceTest, RenderTargetDepthBufferKeepsTheNearerSurface) {
+    std::unique_ptr<Texture> target = m_device->CreateRenderTarget(8, 8, true);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(m_device->SetRenderTarget(target.get()));
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(8, 8));
+    m_device->SetDepthTest(true);
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetBlendMode(kBlendAlpha | kBlendDepthWrite);
+    Quad(0, 0, 4, 4, 0xFFFF0000u, 0.1f);
+    Quad(2, 2, 8, 8, 0xFF0000FFu, 0.6f);
+    m_device->EndScene();
+    const uint32_t* pixels = target->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[3 * 8 + 3], 0xFFFF0000u);
+    EXPECT_EQ(pixels[5 * 8 + 5], 0xFF0000FFu);
+    target->Unlock();
+}
+
+TEST_F(GLDeviceTest, LockedPixelsReachTheGpuAndPendingDrawsKeepTheOldOnes) {
+    std::unique_ptr<Texture> texture = MakeTexture(1, 1, {0xFF0000FFu});
+    m_device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(texture.get());
+    TexturedQuad(0, 0, 1, 1, 0, 0, 1, 1);
+    uint32_t* p = texture->Lock(false, 0, 0, 1, 1);
+    ASSERT_NE(p, nullptr);
+    *p = 0xFFFFFF00u;
+    texture->Unlock(); // the quad above was handed over before: drawn blue
+    TexturedQuad(1, 0, 2, 1, 0, 0, 1, 1);
+    m_device->EndScene();
+    std::vector<uint32_t> px = Read();
+    EXPECT_EQ(At(px, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(At(px, 1, 0), 0xFFFFFF00u);
+}
+
+// DXT blocks kept compressed on the GPU sample as the reader's own decoder
+// decodes them (so the decode path for drivers without them draws the same).
+TEST_F(GLDeviceTest, CompressedTexturesSampleLikeTheDecoder) {
+    using platform::image::DdsFormat;
+    // One 8 × 4 level: two blocks each, with both DXT1 modes, explicit and
+    // interpolated alpha.
+    const uint8_t dxt1[16] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0x1B, 0x1B,  // red > blue: 4 colours
+                              0x1F, 0x00, 0xE0, 0x07, 0x24, 0x24, 0xE7, 0xE7}; // blue < green: 3 + clear
+    uint8_t dxt3[32], dxt5[32];
+    for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < 8; ++i)
+            dxt3[b * 16 + i] = static_cast<uint8_t>(0x10 * i + 0x0F * b);
+        std::memcpy(dxt3 + b * 16 + 8, dxt1, 8);
+        dxt5[b * 16] = b ? 0x20 : 0xF0;
+        dxt5[b * 16 + 1] = b ? 0xE0 : 0x10;
+        const uint8_t bits[6] = {0x88, 0xC6, 0xFA, 0x05, 0x39, 0x77};
+        std::memcpy(dxt5 + b * 16 + 2, bits, 6);
+        std::memcpy(dxt5 + b * 16 + 8, dxt1 + 8 * b, 8);
+    }
+    struct Case {
+        TextureFormat format;
+        DdsFormat dds;
+        const uint8_t* blocks;
+        size_t size;
+    };
+    const Case cases[] = {{TextureFormat::Dxt1, DdsFormat::Dxt1, dxt1, sizeof dxt1},
+                          {TextureFormat::Dxt3, DdsFormat::Dxt3, dxt3, sizeof dxt3},
+                          {TextureFormat::Dxt5, DdsFormat::Dxt5, dxt5, sizeof dxt5}};
+    for (const Case& c : cases) {
+        if (!m_device->SupportsFormat(c.format))
+            GTEST_SKIP() << "the driver offers no S3TC formats";
+        std::unique_ptr<Texture> texture = m_device->CreateTexture(8, 4, c.format, 1);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->Lock(true, 0, 0, 0, 0), nullptr); // compressed: no pixels to lock
+        EXPECT_FALSE(texture->SetCompressedLevel(0, c.blocks, c.size - 1));
+        ASSERT_TRUE(texture->SetCompressedLevel(0, c.blocks, c.size));
+        std::vector<uint32_t> decoded;
+        ASSERT_TRUE(platform::image::DecodeDxt(c.dds, 8, 4, c.blocks, c.size, decoded));
+        m_device->Clear(0xFF000000u, false);
+        ASSERT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(texture.get());
+        TexturedQuad(0, 0, 8, 4, 0, 0, 1, 1);
+        m_device->EndScene();
+        std::vector<uint32_t> p = Read();
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                // Alpha-blended over black: each channel × alpha.
+                uint32_t texel = decoded[y * 8 + x];
+                uint32_t a = texel >> 24, got = At(p, x, y);
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    int expected = static_cast<int>((((texel >> shift) & 0xFF) * a + 127) / 255);
+                    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), expected, 2)
+                        << static_cast<int>(c.format) << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GLDeviceTest, TexturesOutliveTheDevice) {
+    std::unique_ptr<Texture> texture = MakeTexture(2, 2, {1, 2, 3, 4});
+    ASSERT_NE(texture, nullptr);
+    m_device.reset();
+    EXPECT_FALSE(texture->IsAlive());
+    const uint32_t* p = texture->Lock(true, 1, 1, 1, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(*p, 4u);
+    texture->Unlock();
 }
 
 TEST(GLDeviceCreation, RefusesWindowsWithoutASurface) {

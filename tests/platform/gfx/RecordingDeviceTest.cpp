@@ -169,6 +169,144 @@ TEST(RecordingDevice, ReadBackAnswersTheClearColourAndResetRestoresDefaults) {
     EXPECT_EQ(CreateRecordingDevice(DeviceSetup{-1, 5, false, false, false}), nullptr);
 }
 
+// Textures, render targets and other state changes split the stream only when
+// they change something, and each split is counted.
+TEST(RecordingDevice, TexturesAndTargetsSplitBatchesOnlyWhenTheyChange) {
+    auto device = CreateRecordingDevice(DeviceSetup{64, 48, false, false, true});
+    auto a = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
+    auto b = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
+    auto target = device->CreateRenderTarget(16, 8, false);
+    ASSERT_TRUE(a && b && target);
+    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(device->BeginScene());
+    device->SetTexture(a.get()); // nothing queued yet: no batch to end
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->SetTexture(a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->SetTexture(b.get()); // split 1
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    ASSERT_TRUE(device->SetRenderTarget(target.get())); // split 2
+    EXPECT_EQ(device->GetViewport().width, 16);
+    EXPECT_FALSE(device->SetViewport(0, 0, 17, 8, 0, 1)); // the target's size is the limit
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->SetTexture(nullptr); // split 3
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    device->EndScene();
+
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].texture, a.get());
+    EXPECT_EQ(batches[0].count, 12);
+    EXPECT_EQ(batches[1].texture, b.get());
+    EXPECT_EQ(batches[1].target, nullptr);
+    EXPECT_EQ(batches[2].target, target.get());
+    EXPECT_EQ(batches[2].viewport.width, 16);
+    EXPECT_EQ(batches[3].texture, nullptr);
+    FrameStats stats = device->LastFrameStats();
+    EXPECT_EQ(stats.drawCalls, 4u);
+    EXPECT_EQ(stats.stateChanges, 3u);
+    EXPECT_EQ(stats.drawCalls, stats.stateChanges + 1);
+
+    // A plain texture is no target; a reset returns to the back buffer.
+    EXPECT_FALSE(device->SetRenderTarget(a.get()));
+    EXPECT_EQ(device->GetRenderTarget(), target.get());
+    ASSERT_TRUE(device->Reset(DeviceSetup{64, 48, false, false, true}));
+    EXPECT_EQ(device->GetRenderTarget(), nullptr);
+    EXPECT_EQ(device->GetTexture(), nullptr);
+    EXPECT_EQ(device->GetViewport().width, 64);
+}
+
+TEST(RecordingDevice, TextureLocks) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto texture = device->CreateTexture(8, 4, TextureFormat::X8R8G8B8, 1);
+    ASSERT_NE(texture, nullptr);
+    struct Case {
+        int x, y, w, h;
+        bool ok;
+        size_t offset; // from the first pixel
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true, 0},  {2, 1, 3, 2, true, 10},  {7, 3, 1, 1, true, 31}, {5, 0, 4, 1, false, 0},
+        {0, 3, 1, 2, false, 0}, {-1, 0, 1, 1, false, 0}, {0, 0, 0, 5, true, 0}, // a zero size locks
+                                                                                // everything
+    };
+    uint32_t* base = texture->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(texture->Lock(true, 0, 0, 0, 0), nullptr); // already locked
+    texture->Unlock();
+    for (const Case& c : cases) {
+        uint32_t* p = texture->Lock(false, c.x, c.y, c.w, c.h);
+        EXPECT_EQ(p != nullptr, c.ok) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        if (p != nullptr) {
+            EXPECT_EQ(p - base, static_cast<ptrdiff_t>(c.offset));
+            texture->Unlock();
+        }
+    }
+    // New textures are transparent black; a compressed one has no pixels to lock.
+    EXPECT_EQ(base[0], 0u);
+    auto compressed = device->CreateTexture(8, 8, TextureFormat::Dxt5, 1);
+    ASSERT_NE(compressed, nullptr);
+    EXPECT_EQ(compressed->Lock(true, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(device->CreateTexture(0, 4, TextureFormat::A8R8G8B8, 1), nullptr);
+    EXPECT_EQ(device->CreateTexture(16385, 4, TextureFormat::A8R8G8B8, 1), nullptr);
+    EXPECT_EQ(device->CreateTexture(8, 8, TextureFormat::A8R8G8B8, 40)->Levels(), 4);
+}
+
+// A texture written to (or destroyed) while primitives drawn with it wait in
+// the stream: those primitives go out first, as they were drawn.
+TEST(RecordingDevice, WritingOrDestroyingTheCurrentTextureDrawsFirst) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto texture = device->CreateTexture(2, 2, TextureFormat::A8R8G8B8, 1);
+    auto other = device->CreateTexture(2, 2, TextureFormat::A8R8G8B8, 1);
+    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(device->BeginScene());
+    device->SetTexture(texture.get());
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    other->Lock(false, 0, 0, 0, 0);
+    other->Unlock(); // not in use: the stream stays
+    texture->Lock(true, 0, 0, 0, 0);
+    texture->Unlock(); // read only: the stream stays
+    EXPECT_TRUE(device->CallsOf(Kind::DrawBatch).empty());
+    texture->Lock(false, 0, 0, 0, 0);
+    texture->Unlock();
+    EXPECT_EQ(device->CallsOf(Kind::DrawBatch).size(), 1u);
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    texture.reset();
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(device->GetTexture(), nullptr);
+    device->EndScene();
+}
+
+TEST(RecordingDevice, TexturesOutliveTheirDeviceAndCompressedFormatsFollowTheSetup) {
+    DeviceSetup setup;
+    setup.compressedTextures = false;
+    auto device = CreateRecordingDevice(setup);
+    EXPECT_FALSE(device->SupportsFormat(TextureFormat::Dxt1));
+    EXPECT_TRUE(device->SupportsFormat(TextureFormat::A8R8G8B8));
+    EXPECT_EQ(device->CreateTexture(4, 4, TextureFormat::Dxt1, 1), nullptr);
+    ASSERT_TRUE(device->Reset(DeviceSetup{}));
+    auto compressed = device->CreateTexture(8, 4, TextureFormat::Dxt1, 2);
+    ASSERT_NE(compressed, nullptr);
+    std::vector<uint8_t> blocks(16);
+    EXPECT_TRUE(compressed->SetCompressedLevel(0, blocks.data(), 16));
+    EXPECT_TRUE(compressed->SetCompressedLevel(1, blocks.data(), 8)); // 4 × 2: one block
+    EXPECT_FALSE(compressed->SetCompressedLevel(1, blocks.data(), 16));
+    EXPECT_FALSE(compressed->SetCompressedLevel(2, blocks.data(), 8));
+
+    auto texture = device->CreateTexture(2, 1, TextureFormat::A8R8G8B8, 1);
+    texture->Lock(false, 0, 0, 0, 0)[1] = 0xFF123456u;
+    texture->Unlock();
+    device->SetTexture(texture.get());
+    device.reset();
+    EXPECT_FALSE(texture->IsAlive());
+    EXPECT_FALSE(compressed->SetCompressedLevel(0, blocks.data(), 16));
+    const uint32_t* p = texture->Lock(true, 1, 0, 1, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(*p, 0xFF123456u);
+    texture->Unlock();
+}
+
 TEST(GfxMatrix, RowVectorConventions) {
     // Translation then scaling: (1 + 2) × 3.
     float x = 1, y = 0, z = 0;
