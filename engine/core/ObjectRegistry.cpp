@@ -3,54 +3,154 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace tessel {
 
 namespace {
 
-struct Registry {
+// One shard of the registry: an open-addressing table of (address, type) slots
+// with linear probing. Every live packet of a burst waiting in the client's
+// queue is in here, so a look-up should cost one cache line, not a chain of
+// nodes, and an entry should cost no allocation of its own.
+class Shard {
+public:
     std::mutex lock;
-    std::unordered_map<uintptr_t, const char*> objects;
+
+    void Add(uintptr_t key, const char* type) {
+        if (Slot* slot = Find(key)) {
+            slot->type = type;
+            return;
+        }
+        if ((m_used + 1) * 2 > m_slots.size())
+            Rehash(m_live * 4 > 16 ? m_live * 4 : 16);
+        size_t i = Home(key);
+        while (m_slots[i].key > kTombstone)
+            i = (i + 1) & (m_slots.size() - 1);
+        if (m_slots[i].key == kEmpty)
+            ++m_used;
+        m_slots[i] = Slot{key, type};
+        ++m_live;
+    }
+
+    void Remove(uintptr_t key) {
+        if (Slot* slot = Find(key)) {
+            slot->key = kTombstone;
+            slot->type = nullptr;
+            --m_live;
+        }
+    }
+
+    const char* TypeOf(uintptr_t key) {
+        Slot* slot = Find(key);
+        return slot != nullptr ? slot->type : nullptr;
+    }
+
+    size_t Size() const { return m_live; }
+
+private:
+    // Addresses 0 and 1 are never objects: they mark free and freed slots.
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kTombstone = 1;
+    struct Slot {
+        uintptr_t key = kEmpty;
+        const char* type = nullptr;
+    };
+
+    size_t Home(uintptr_t key) const {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (m_slots.size() - 1);
+    }
+
+    Slot* Find(uintptr_t key) {
+        if (m_slots.empty() || key <= kTombstone)
+            return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].key == key)
+                return &m_slots[i];
+            if (m_slots[i].key == kEmpty)
+                return nullptr;
+        }
+    }
+
+    // A fresh table of at least `wanted` slots (a power of two) without the
+    // freed slots.
+    void Rehash(size_t wanted) {
+        size_t size = 16;
+        while (size < wanted)
+            size *= 2;
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(size, Slot{});
+        m_used = 0;
+        m_live = 0;
+        for (const Slot& slot : old)
+            if (slot.key > kTombstone) {
+                size_t i = Home(slot.key);
+                while (m_slots[i].key != kEmpty)
+                    i = (i + 1) & (m_slots.size() - 1);
+                m_slots[i] = slot;
+                ++m_used;
+                ++m_live;
+            }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0; // live and freed slots: what probing has to step over
+    size_t m_live = 0;
 };
 
-Registry& TheRegistry() {
-    // Never destroyed: objects may leave it while static objects are torn down.
-    static Registry* registry = new Registry();
-    return *registry;
+constexpr size_t kShards = 16;
+
+Shard* Shards() {
+    // Never destroyed: objects may leave the registry while static objects are
+    // torn down.
+    static Shard* shards = new Shard[kShards];
+    return shards;
+}
+
+// The shards spread the locks, so that a network thread entering new packets
+// and the main thread looking up others rarely wait for each other.
+Shard& ShardOf(uintptr_t address) {
+    uintptr_t mixed = (address >> 4) ^ (address >> 12);
+    return Shards()[mixed % kShards];
 }
 
 } // namespace
 
 void ObjectRegistry::Add(const void* object, const char* type) {
-    if (object == nullptr || type == nullptr)
+    auto address = reinterpret_cast<uintptr_t>(object);
+    if (address <= 1 || type == nullptr)
         return;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.objects[reinterpret_cast<uintptr_t>(object)] = type;
+    Shard& shard = ShardOf(address);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    shard.Add(address, type);
 }
 
 void ObjectRegistry::Remove(const void* object) {
-    if (object == nullptr)
+    auto address = reinterpret_cast<uintptr_t>(object);
+    if (address <= 1)
         return;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.objects.erase(reinterpret_cast<uintptr_t>(object));
+    Shard& shard = ShardOf(address);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    shard.Remove(address);
 }
 
 bool ObjectRegistry::Contains(uintptr_t handle, const char* type) {
-    if (handle == 0 || type == nullptr)
+    if (handle <= 1 || type == nullptr)
         return false;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.objects.find(handle);
-    return it != r.objects.end() && (it->second == type || std::strcmp(it->second, type) == 0);
+    Shard& shard = ShardOf(handle);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    const char* entered = shard.TypeOf(handle);
+    return entered != nullptr && (entered == type || std::strcmp(entered, type) == 0);
 }
 
 uint64_t ObjectRegistry::Count() {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.objects.size();
+    uint64_t count = 0;
+    for (size_t i = 0; i < kShards; ++i) {
+        std::lock_guard<std::mutex> guard(Shards()[i].lock);
+        count += Shards()[i].Size();
+    }
+    return count;
 }
 
 uintptr_t ObjectRegistry::HandleFromNumber(double number) {

@@ -1,15 +1,7 @@
 # Networking: packets, connections against the development server, cipher and
 # digest, the network Lua tables, the player record.
 
-# While the application object is not yet part of clientlib, the tests bring
-# the few of its operations that the network code calls (support/AppStandIn.cpp).
-get_target_property(_net_client_sources clientlib SOURCES)
-list(FILTER _net_client_sources INCLUDE REGEX "shell/TQApp\\.cpp$")
 set(_net_support ${CMAKE_CURRENT_LIST_DIR}/support/NetTestSupport.cpp)
-if(NOT _net_client_sources)
-  list(APPEND _net_support ${CMAKE_CURRENT_LIST_DIR}/support/AppStandIn.cpp
-                           ${CMAKE_SOURCE_DIR}/client/shell/MessageQueue.cpp)
-endif()
 
 tessel_test(net_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PacketFieldsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CryptTest.cpp

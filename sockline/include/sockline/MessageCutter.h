@@ -26,12 +26,16 @@ inline void WriteLE32(unsigned char* p, uint32_t v) {
 
 // Cuts a byte stream into whole messages, however the stream arrives in pieces.
 // Each message is gathered into one pooled buffer (header and payload) that is
-// handed to the caller and released after the call. A header announcing more
+// handed to the caller and is valid only during the call. A header announcing more
 // than the maximum message size stops the cutter: nothing is allocated for it.
 class MessageCutter {
 public:
     explicit MessageCutter(uint32_t maxMessageSize) : m_max(maxMessageSize) {}
-    ~MessageCutter() { Reset(); }
+    ~MessageCutter() {
+        Reset();
+        if (m_spare != nullptr)
+            m_spare->Release();
+    }
     MessageCutter(const MessageCutter&) = delete;
     MessageCutter& operator=(const MessageCutter&) = delete;
 
@@ -55,7 +59,15 @@ public:
                 uint64_t total = uint64_t{kHeaderSize} + ReadLE32(m_header + 4);
                 if (total > m_max)
                     return m_failed = kTooLarge;
-                m_current = BufferAllocator::GetInstance()->AllocateFor(static_cast<size_t>(total));
+                // The buffer of the last message serves again when it is large
+                // enough: most messages are small, and the pool is not entered.
+                if (m_spare != nullptr && static_cast<size_t>(m_spare->GetCapacity()) >= total) {
+                    m_current = m_spare;
+                    m_spare = nullptr;
+                    m_current->Clear();
+                } else {
+                    m_current = BufferAllocator::GetInstance()->AllocateFor(static_cast<size_t>(total));
+                }
                 if (m_current == nullptr)
                     return m_failed = kNoMemory;
                 m_current->AddData(m_header, kHeaderSize);
@@ -73,7 +85,10 @@ public:
                 m_current = nullptr;
                 m_headerFill = 0;
                 onMessage(static_cast<const Buffer&>(*message));
-                message->Release();
+                if (m_spare == nullptr && message->GetCapacity() <= static_cast<int>(kSpareCapacity))
+                    m_spare = message;
+                else
+                    message->Release();
             }
         }
         return kOk;
@@ -94,7 +109,10 @@ public:
     }
 
 private:
+    static constexpr size_t kSpareCapacity = 64 * 1024;
+
     uint32_t m_max;
+    Buffer* m_spare = nullptr;
     unsigned char m_header[kHeaderSize] = {};
     size_t m_headerFill = 0;
     Buffer* m_current = nullptr;

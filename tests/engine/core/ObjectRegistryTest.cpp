@@ -42,6 +42,29 @@ TEST(ObjectRegistryTest, FindsOnlyLiveObjectsOfTheirOwnType) {
     EXPECT_FALSE(ObjectRegistry::Contains(0, "Thing"));
 }
 
+// Many live objects at once (a burst of packets waiting in the queue): entries
+// that leave make room without hiding the ones that stay.
+TEST(ObjectRegistryTest, ManyEntriesComeAndGoWithoutLosingAny) {
+    std::vector<Thing> things(20000);
+    uint64_t before = ObjectRegistry::Count();
+    for (Thing& t : things)
+        ObjectRegistry::Add(&t, "Thing");
+    EXPECT_EQ(ObjectRegistry::Count(), before + things.size());
+    for (size_t round = 0; round < 3; ++round) {
+        for (size_t i = round % 2; i < things.size(); i += 2)
+            ObjectRegistry::Remove(&things[i]);
+        size_t wrong = 0;
+        for (size_t i = 0; i < things.size(); ++i)
+            wrong += ObjectRegistry::Contains(HandleOf(&things[i]), "Thing") != (i % 2 != round % 2) ? 1 : 0;
+        EXPECT_EQ(wrong, 0u) << "round " << round;
+        for (size_t i = round % 2; i < things.size(); i += 2)
+            ObjectRegistry::Add(&things[i], "Thing");
+    }
+    for (Thing& t : things)
+        ObjectRegistry::Remove(&t);
+    EXPECT_EQ(ObjectRegistry::Count(), before);
+}
+
 TEST(ObjectRegistryTest, ScriptNumbersBecomeHandlesOnlyWhenTheyCanBeAddresses) {
     struct Case {
         double number;
