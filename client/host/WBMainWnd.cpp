@@ -2,8 +2,8 @@
 
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
+#include "login/LocalIni.h"
 #include "net/WBNet.h"
-#include "platform/Ini.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
 #include "shell/TQApp.h"
@@ -52,7 +52,7 @@ void CWBMainWnd::UnregisterWindowClass() {
 }
 
 bool CWBMainWnd::CreateMainWindow(const std::u16string& title, int width, int height, DWORD style) {
-    std::u16string name = platform::IniGetString(u"Name", u"Name", u"", 256, u"local.ini");
+    std::u16string name = LocalIni::Name();
     HWND hwnd = platform::CreateWindowEx(WS_EX_APPWINDOW, kClassName, name.c_str(), style, 0, 0, width,
                                          height, nullptr, this);
     if (hwnd == nullptr)

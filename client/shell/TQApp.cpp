@@ -1,6 +1,8 @@
 #include "shell/TQApp.h"
 
 #include "host/WBMainWnd.h"
+#include "login/ConfigOps.h"
+#include "login/LocalIni.h"
 #include "net/AppNetBridge.h"
 #include "net/ByteBuffer.h"
 #include "platform/Ini.h"
@@ -303,9 +305,15 @@ void CTQApp::RestartToLogin() {
 
 const std::u16string& CTQApp::GetTitle() {
     if (!m_titleRead) {
-        m_title = platform::IniGetString(u"Name", u"Name", u"", 256, u"local.ini") +
-                  platform::IniGetString(u"VERSION", u"version", u"", 256, u"game.ini");
+        m_title = LocalIni::Name() + LocalIni::Version();
         m_titleRead = true;
     }
     return m_title;
 }
+
+// ---------------------------------------------------------------------------
+// Options kept in "config.db"
+
+bool CTQApp::SaveOptions() { return AppSaveOptions(); }
+bool CTQApp::IsAutoLoginStored() { return AppIsAutoLoginStored(); }
+bool CTQApp::SetAutoLoginStored(bool flag) { return AppSetAutoLoginStored(flag); }

@@ -67,6 +67,11 @@ public:
     void KillWinTimer(int key);
     size_t TimerCount() const;
 
+    // The option block and the auto-login flag, saved into "config.db".
+    bool SaveOptions();
+    bool IsAutoLoginStored();
+    bool SetAutoLoginStored(bool flag);
+
     void RestartToLogin();
     const std::u16string& GetTitle();
     bool DispatchSystemMessage(const ClientMessage& message);
