@@ -59,7 +59,8 @@ int ClientMain(int argc, char** argv) {
         }
         app->Shutdown();
     }
-    platform::ShutdownWindowing();
+    // The video layer is left to the process's end: shutting it down here only
+    // unloads the GL driver, which keeps a block of its own past its unloading.
     return 0;
 }
 
