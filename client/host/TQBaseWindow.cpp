@@ -16,6 +16,7 @@
 #include "tessel/core/ITQEngine.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/resources/LuaChunk.h"
+#include "tessel/resources/TQScriptFile.h"
 
 namespace {
 
@@ -290,56 +291,17 @@ bool CTQBaseWindow::EndRender() {
 // ---------------------------------------------------------------------------
 // Script lists
 
-std::string CTQBaseWindow::ListLineToChunkName(std::string line) {
-    std::string name;
-    for (char c : line)
-        if (c != '\r' && c != '\n')
-            name += c;
-    // A name that already ends in the compiled extension is kept as it is;
-    // cutting ".lua" out of it would name a chunk that does not exist.
-    bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
-    size_t pos = name.find(".lua");
-    if (pos != std::string::npos && !compiled) {
-        name.erase(pos, 4);
-        name += ".luac";
-    }
-    return name;
-}
-
 bool CTQBaseWindow::LoadScriptList(const char* buffer, unsigned size) {
     EnsureState();
     if (buffer == nullptr)
         return false;
-    unsigned start = 0;
-    while (start < size) {
-        unsigned end = start;
-        while (end < size - 1 && buffer[end] != '\r')
-            ++end;
-        std::string raw(buffer + start, end - start + 1);
-        start = end + 1;
-        if (raw.size() > kMaxListLine + 1) {
-            // Longer than a list line can be: not a script name.
-            continue;
-        }
-        std::string name = ListLineToChunkName(raw);
-        if (name.empty() || m_engine == nullptr)
-            continue;
-        std::u16string wide = platform::AnsiToWide(name);
-        void* data = nullptr;
-        unsigned length = 0;
-        if (m_engine->PacketLoadFile(wide.c_str(), &data, &length)) {
-            StackGuard guard(m_lua);
-            if (tessel::LoadLuaChunk(m_lua, static_cast<const char*>(data), length, name.c_str()) == 0)
-                lua_pcall(m_lua, 0, LUA_MULTRET, 0);
-        } else {
-            // A script missing from the packages is loaded from the program
-            // directory under the same name.
-            StackGuard guard(m_lua);
-            if (tessel::LoadLuaChunkFile(m_lua, name.c_str()) == 0)
-                lua_pcall(m_lua, 0, LUA_MULTRET, 0);
-        }
-    }
-    return true;
+    // Without an engine there are no packages to read from: every line is skipped.
+    if (m_engine == nullptr)
+        return true;
+    // The engine's list loader: each listed ".lua" name stands for its ".luac"
+    // chunk, looked up in the open packages and, when missing there, in the
+    // program directory.
+    return CTQScriptFile::LoadListBuffer(m_lua, buffer, size);
 }
 
 bool CTQBaseWindow::LoadScriptListFile(const char* path, bool createState) {

@@ -43,10 +43,6 @@ public:
     bool LoadScriptList(const char* buffer, unsigned size);
     bool LoadScriptListFile(const char* path, bool createState);
 
-    // The name a list line stands for: carriage returns and line feeds removed,
-    // the first ".lua" cut out and ".luac" appended.
-    static std::string ListLineToChunkName(std::string line);
-
 private:
     void EnsureState();
     bool FindCallback(const char* function);

@@ -156,21 +156,4 @@ TEST_F(ScriptWindowTest, MessagesReachTheirCallbacks) {
     EXPECT_FALSE(m_window.OnEvent(other));
 }
 
-TEST(ScriptList, LineNamesBecomeChunkNames) {
-    struct Case {
-        std::string line;
-        std::string name;
-    } cases[] = {
-        {"a.lua", "a.luac"},
-        {"\nb.lua", "b.luac"},
-        {"dir\\c.lua\r", "dir\\c.luac"},
-        {"plain.txt", "plain.txt"},
-        {"x.lua.bak", "x.bak.luac"},
-        {"y.luac", "y.luac"}, // already the compiled name
-        {"\r\n", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CTQBaseWindow::ListLineToChunkName(c.line), c.name) << c.line;
-}
-
 } // namespace
