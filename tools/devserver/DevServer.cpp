@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <random>
 
 #include "net/ByteBuffer.h"
 #include "net/PacketFields.h"
@@ -15,7 +16,15 @@ constexpr uint32_t kIdentityRequest = 5;
 constexpr uint32_t kIdentity = 6;
 constexpr uint32_t kKeepAlive = 0xFFFFFFFE;
 constexpr uint32_t kIdentitySize = 70;
-constexpr size_t kCodeIdUnits = 33;
+constexpr uint32_t kLoginRequest = 2;
+constexpr uint32_t kLoginReply = 3;
+constexpr uint32_t kServerList = 4;
+constexpr uint32_t kLoginRequestSize = 93; // kind byte, 13 units of account, 33 of digest
+constexpr size_t kAccountUnits = 13;
+constexpr size_t kDigestUnits = 33;
+constexpr size_t kReplyResultOffset = 16;
+constexpr size_t kServerEntrySize = 40;
+constexpr size_t kServerAddressUnits = 18;
 
 std::vector<uint8_t> Frame(const CTQPacket& packet) {
     std::vector<uint8_t> bytes(sockline::kHeaderSize + packet.Size());
@@ -74,6 +83,8 @@ public:
             m_sent[&connection] = 0;
         }
         m_owner.Log("%s#%d: connected", KindName(m_kind), connection.Id());
+        if (m_kind == kLogin || m_kind == kVideo)
+            return; // the client speaks first
         if (options.stallHeader) {
             // Half a header, then silence: the client's reader must wait on its own.
             const uint8_t half[4] = {1, 0, 0, 0};
@@ -111,7 +122,9 @@ public:
         if (packet == nullptr)
             return;
         uint32_t command = packet->GetCommand();
-        if (command == kIdentity) {
+        if (m_kind == kLogin && command == kLoginRequest) {
+            AnswerLogin(connection, *packet);
+        } else if (command == kIdentity) {
             CheckIdentity(connection, *packet);
         } else if (command == kKeepAlive) {
             uint32_t id = 0;
@@ -157,9 +170,10 @@ private:
                 code += static_cast<char16_t>(unit);
         }
         ok = ok && terminated;
+        bool accepted = ok && m_owner.IsIdentityAccepted(static_cast<int32_t>(id), code);
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            if (ok) {
+            if (accepted) {
                 ++m_stats.identitiesOk;
                 m_stats.lastId = static_cast<int32_t>(id);
                 m_stats.lastCodeId = code;
@@ -167,12 +181,98 @@ private:
                 ++m_stats.identitiesBad;
             }
         }
-        if (ok)
+        if (accepted) {
             m_owner.Log("%s#%d: identity id=%d code=\"%s\"", KindName(m_kind), connection.Id(),
                         static_cast<int32_t>(id), Printable(code).c_str());
-        else
+        } else if (ok) {
+            // Only a login through this server's login listener lets a client in.
+            m_owner.Log("%s#%d: identity id=%d code=\"%s\" was not handed out by the login server; closing",
+                        KindName(m_kind), connection.Id(), static_cast<int32_t>(id), Printable(code).c_str());
+            connection.Close();
+        } else
             m_owner.Log("%s#%d: malformed identity (%u bytes)", KindName(m_kind), connection.Id(),
                         packet.Size());
+    }
+
+    // The login request: kind byte, account (13 UTF-16 units), password digest
+    // (33 units). A malformed request closes the connection unanswered.
+    void AnswerLogin(sockline::ServerConnection& connection, CTQPacket& request) {
+        uint8_t accountKind = 0;
+        std::u16string account, digestUnits;
+        bool ok = request.Size() == kLoginRequestSize && request.ReadU8(accountKind) &&
+                  ReadUnits(request, kAccountUnits, account) && ReadUnits(request, kDigestUnits, digestUnits);
+        if (!ok) {
+            m_owner.Log("login#%d: malformed login request (%u bytes); closing", connection.Id(),
+                        request.Size());
+            connection.Close();
+            return;
+        }
+        std::string digest;
+        for (char16_t unit : digestUnits)
+            digest += unit < 0x80 ? static_cast<char>(unit) : '?';
+
+        const Account* found = nullptr;
+        for (const Account& candidate : m_owner.m_options.accounts)
+            if (candidate.name == account)
+                found = &candidate;
+        uint8_t result = found == nullptr                  ? kLoginNoAccount
+                         : found->passwordDigest != digest ? kLoginWrongPassword
+                         : found->banned                   ? kLoginBanned
+                                                           : kLoginOk;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_stats.logins;
+            m_stats.lastLoginResult = result;
+            m_stats.lastLoginAccount = account;
+            m_stats.lastLoginDigest = digest;
+        }
+        m_owner.Log("login#%d: account \"%s\": result %d", connection.Id(), Printable(account).c_str(),
+                    result);
+
+        std::vector<uint8_t> reply(kReplyResultOffset + 1, 0);
+        reply[kReplyResultOffset] = result;
+        if (result == kLoginOk) {
+            std::vector<uint8_t> block = found->block;
+            std::u16string code = m_owner.IssueCodeId(found->userId);
+            for (size_t i = 0; i < code.size() && i + 1 < kCodeIdUnits; ++i) {
+                block[kCodeIdOffset + 2 * i] = static_cast<uint8_t>(code[i]);
+                block[kCodeIdOffset + 2 * i + 1] = static_cast<uint8_t>(code[i] >> 8);
+            }
+            reply.insert(reply.end(), block.begin(), block.end());
+        }
+        SendMessage(connection, CTQPacket(kLoginReply, reply.data(), static_cast<uint32_t>(reply.size())));
+        if (result != kLoginOk || !m_owner.m_options.sendServerList)
+            return;
+        std::vector<uint8_t> list;
+        for (const ServerEntry& entry : m_owner.ServerList()) {
+            uint8_t bytes[kServerEntrySize] = {};
+            bytes[0] = static_cast<uint8_t>(entry.kind);
+            bytes[1] = static_cast<uint8_t>(entry.kind >> 8);
+            bytes[2] = static_cast<uint8_t>(entry.port);
+            bytes[3] = static_cast<uint8_t>(entry.port >> 8);
+            std::u16string address(entry.address.begin(), entry.address.end());
+            for (size_t i = 0; i < address.size() && i + 1 < kServerAddressUnits; ++i) {
+                bytes[4 + 2 * i] = static_cast<uint8_t>(address[i]);
+                bytes[5 + 2 * i] = static_cast<uint8_t>(address[i] >> 8);
+            }
+            list.insert(list.end(), bytes, bytes + kServerEntrySize);
+        }
+        SendMessage(connection, CTQPacket(kServerList, list.data(), static_cast<uint32_t>(list.size())));
+    }
+
+    // A text field of `units` UTF-16 units; the text ends at its first zero.
+    static bool ReadUnits(CTQPacket& packet, size_t units, std::u16string& text) {
+        bool terminated = false;
+        for (size_t i = 0; i < units; ++i) {
+            uint16_t unit = 0;
+            if (!packet.ReadU16(unit))
+                return false;
+            if (unit == 0)
+                terminated = true;
+            if (!terminated)
+                text += static_cast<char16_t>(unit);
+        }
+        return true;
     }
 
     void SendMessage(sockline::ServerConnection& connection, const CTQPacket& packet) {
@@ -225,6 +325,10 @@ const char* DevServer::KindName(int kind) {
         return "game";
     case kPicture:
         return "picture";
+    case kLogin:
+        return "login";
+    case kVideo:
+        return "video";
     default:
         return "?";
     }
@@ -247,7 +351,8 @@ bool DevServer::Start() {
     sockline::SocketSettings settings = sockline::GetDefaultSettings();
     settings.maxMessageSize = m_options.maxMessageSize;
     for (auto [kind, port] : {std::pair{kHall, m_options.hallPort}, std::pair{kGame, m_options.gamePort},
-                              std::pair{kPicture, m_options.picPort}}) {
+                              std::pair{kPicture, m_options.picPort}, std::pair{kVideo, m_options.videoPort},
+                              std::pair{kLogin, m_options.loginPort}}) {
         if (port < 0)
             continue;
         auto listener = std::make_unique<Listener>(*this, kind, settings);
@@ -283,6 +388,35 @@ Stats DevServer::GetStats(int kind) const {
 int DevServer::SendToAll(int kind, uint32_t command, const std::vector<uint8_t>& payload) {
     auto it = m_listeners.find(kind);
     return it != m_listeners.end() ? it->second->SendToAll(command, payload) : 0;
+}
+
+std::vector<ServerEntry> DevServer::ServerList() const {
+    std::vector<ServerEntry> list;
+    for (int kind : {kHall, kPicture, kVideo})
+        if (unsigned port = Port(kind); port != 0)
+            list.push_back(
+                ServerEntry{static_cast<uint16_t>(kind), static_cast<uint16_t>(port), m_options.host});
+    list.insert(list.end(), m_options.extraServerEntries.begin(), m_options.extraServerEntries.end());
+    return list;
+}
+
+std::u16string DevServer::IssueCodeId(int32_t userId) {
+    static const char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::u16string code;
+    for (int i = 0; i < 32; ++i)
+        code += static_cast<char16_t>(kHex[random() & 15]);
+    std::lock_guard<std::mutex> lock(m_issuedLock);
+    m_issued[code] = userId;
+    return code;
+}
+
+bool DevServer::IsIdentityAccepted(int32_t userId, const std::u16string& codeId) const {
+    if (m_options.loginPort < 0)
+        return true;
+    std::lock_guard<std::mutex> lock(m_issuedLock);
+    auto it = m_issued.find(codeId);
+    return it != m_issued.end() && it->second == userId;
 }
 
 } // namespace devserver

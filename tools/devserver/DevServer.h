@@ -8,17 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "Accounts.h"
 #include "sockline/TcpServer.h"
 
-// The development server: the platform's hall, game and picture servers on
-// loopback, enough of them to drive the client end to end and to test it. Each
-// listener asks every new connection for its identity (command 5 carrying the
-// listener's kind) and checks the answer (command 6: u32 id and 33 UTF-16 units
-// of code id), counts keep-alives (command 0xFFFFFFFE), and in its test modes
-// echoes messages, sends bursts, cuts connections or stalls mid-header.
+// The development server: the platform's login, hall, game and picture servers
+// on loopback, enough of them to drive the client end to end and to test it.
+// The login server checks the login request (command 2) against its accounts and
+// answers with the reply (command 3) and, after a success, the server list
+// (command 4). The hall, game and picture listeners ask every new connection for
+// its identity (command 5 carrying the listener's kind) and check the answer
+// (command 6: u32 id and 33 UTF-16 units of code id); while the login server
+// runs they accept only code ids it handed out, for the user id it handed them
+// to. They count keep-alives (command 0xFFFFFFFE), and in their test modes echo
+// messages, send bursts, cut connections or stall mid-header. The video relay
+// listener only accepts connections, so the client's relay address is real.
 namespace devserver {
 
-enum Kind : int { kHall = 1, kGame = 4, kPicture = 7 };
+enum Kind : int { kLogin = 0, kHall = 1, kVideo = 3, kGame = 4, kPicture = 7 };
+
+// Login reply results.
+enum LoginResult : uint8_t { kLoginOk = 1, kLoginWrongPassword = 2, kLoginBanned = 3, kLoginNoAccount = 4 };
+
+// One entry of the server list.
+struct ServerEntry {
+    uint16_t kind = 0;
+    uint16_t port = 0;
+    std::string address;
+};
 
 struct Options {
     std::string host = "127.0.0.1";
@@ -26,6 +42,13 @@ struct Options {
     int hallPort = -1;
     int gamePort = -1;
     int picPort = -1;
+    int loginPort = -1;
+    int videoPort = -1;
+    // The login server's accounts (see Accounts.h).
+    std::vector<Account> accounts;
+    bool sendServerList = true; // false: a successful login gets no server list
+    // Entries added to the server list after the listeners' own (tests).
+    std::vector<ServerEntry> extraServerEntries;
     bool askIdentity = true;
     int identityByte = -1;   // the byte of the identity request; -1: the listener's kind
     bool echo = false;       // send every other command back unchanged
@@ -46,7 +69,11 @@ struct Stats {
     int keepAlives = 0;
     int32_t lastId = 0;
     std::u16string lastCodeId;
-    // Every other message, in arrival order: command and payload.
+    // Login server: requests answered and the last one.
+    int logins = 0;
+    int lastLoginResult = 0;
+    std::u16string lastLoginAccount;
+    std::string lastLoginDigest; // Every other message, in arrival order: command and payload.
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> messages;
 };
 
@@ -69,14 +96,25 @@ public:
 
     static const char* KindName(int kind);
 
+    // The server list a successful login receives: hall, picture and video
+    // relay where they listen, then the extra entries.
+    std::vector<ServerEntry> ServerList() const;
+
 private:
     class Listener;
     void Log(const char* format, ...) const;
+    // Hands out a fresh code id to a user id.
+    std::u16string IssueCodeId(int32_t userId);
+    // Whether an identity may pass: always without a login server, else only a
+    // code id handed out to that user id.
+    bool IsIdentityAccepted(int32_t userId, const std::u16string& codeId) const;
 
     Options m_options;
     std::FILE* m_log;
     std::map<int, std::unique_ptr<Listener>> m_listeners;
     mutable std::mutex m_logLock;
+    mutable std::mutex m_issuedLock;
+    std::map<std::u16string, int32_t> m_issued;
 };
 
 } // namespace devserver

@@ -19,21 +19,47 @@ void OnSignal(int) {
 }
 
 void PrintUsage(std::FILE* out) {
-    std::fputs("usage: devserver [--hall PORT] [--game PORT] [--pic PORT] [options]\n"
+    std::fputs("usage: devserver [--login PORT --accounts FILE] [--hall PORT] [--game PORT] [--pic PORT]\n"
+               "                 [--video PORT] [options]\n"
                "\n"
                "A development server that speaks the platform's protocol: every message is a\n"
-               "u32 command, a u32 payload length and the payload, little-endian. Each\n"
-               "listener asks every new connection for its identity (command 5 whose payload\n"
-               "byte names the listener's kind: hall 1, game 4, picture 7), checks the answer\n"
-               "(command 6: u32 id and 33 UTF-16 units of code id), and counts keep-alives\n"
-               "(command 4294967294). For each listener it prints one line on standard output,\n"
-               "  devserver: <hall|game|picture> listening on <host>:<port>\n"
-               "and it logs connections, identities and keep-alives on standard error.\n"
+               "u32 command, a u32 payload length and the payload, little-endian. The hall,\n"
+               "game and picture listeners ask every new connection for its identity (command\n"
+               "5 whose payload byte names the listener's kind: hall 1, game 4, picture 7),\n"
+               "check the answer (command 6: u32 id and 33 UTF-16 units of code id), and count\n"
+               "keep-alives (command 4294967294). For each listener it prints one line on\n"
+               "standard output,\n"
+               "  devserver: <login|hall|game|picture|video> listening on <host>:<port>\n"
+               "and it logs connections, logins, identities and keep-alives on standard error.\n"
+               "\n"
+               "The login server answers the login request (command 2: account-kind byte,\n"
+               "account in 13 UTF-16 units, password MD5 in 33 UTF-16 units) with the reply\n"
+               "(command 3: 16 bytes, the result 1 ok, 2 wrong password, 3 banned, 4 no such\n"
+               "account, then after a success the 227-byte player block with a fresh code id)\n"
+               "and, after a success, the server list (command 4: 40-byte entries of u16 kind\n"
+               "1 hall, 7 picture, 3 video relay, u16 port, 18 UTF-16 units of address) naming\n"
+               "this server's own hall, picture and video listeners. While it runs, the other\n"
+               "listeners accept only identities whose code id it handed out, for that user id;\n"
+               "any other identity closes the connection.\n"
+               "\n"
+               "Accounts file (UTF-8; one account a line; blank lines and lines starting with\n"
+               "'#' are skipped):\n"
+               "  <account> <password MD5> <user id> [Field=Value ...]\n"
+               "the account has 1 to 12 characters, the MD5 is 32 hex digits of the password's\n"
+               "bytes in the client's code page (GBK), the user id a 32-bit number. Fields of\n"
+               "the player block: numbers Sex Type Level Money Charm OnLinTime RisLevTime\n"
+               "Condition Head SMoney Gold Coin SGold SCoin SHead Board DesType Escape Show;\n"
+               "texts ACCName (default: the account) NickName District Description (no\n"
+               "spaces); Banned=1 answers every login of the account with result 3. Example:\n"
+               "  demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo Money=500\n"
                "\n"
                "Listeners (at least one; port 0 lets the system choose a free port):\n"
+               "  --login PORT         the login server (needs --accounts)\n"
+               "  --accounts FILE      the login server's accounts\n"
                "  --hall PORT          the hall server\n"
                "  --game PORT          the game server\n"
                "  --pic PORT           the picture server\n"
+               "  --video PORT         the video relay (accepts connections, nothing more)\n"
                "  --host ADDRESS       the address to listen on (default 127.0.0.1; loopback only\n"
                "                       is what this server is meant for)\n"
                "\n"
@@ -46,6 +72,7 @@ void PrintUsage(std::FILE* out) {
                "  --burst-command N    their command (default 100)\n"
                "  --close-after BYTES  close a connection once this many bytes were sent to it,\n"
                "                       cutting a message if need be\n"
+               "  --no-server-list     a successful login gets no server list\n"
                "  --stall-header       send half a message header to each new connection, then\n"
                "                       nothing (no identity request)\n"
                "  --no-identity        do not ask for the identity\n"
@@ -81,6 +108,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     devserver::Options options;
     long long duration = 0;
+    std::string accountsFile;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -97,12 +125,22 @@ int main(int argc, char** argv) {
             return true;
         };
         long long n = 0;
-        if (arg == "--hall" || arg == "--game" || arg == "--pic") {
+        if (arg == "--hall" || arg == "--game" || arg == "--pic" || arg == "--login" || arg == "--video") {
             if (!value(0, 65535, n))
                 return 2;
-            (arg == "--hall"   ? options.hallPort
-             : arg == "--game" ? options.gamePort
-                               : options.picPort) = static_cast<int>(n);
+            (arg == "--hall"    ? options.hallPort
+             : arg == "--game"  ? options.gamePort
+             : arg == "--login" ? options.loginPort
+             : arg == "--video" ? options.videoPort
+                                : options.picPort) = static_cast<int>(n);
+        } else if (arg == "--accounts") {
+            if (i + 1 >= args.size()) {
+                std::fputs("devserver: --accounts needs a file\n", stderr);
+                return 2;
+            }
+            accountsFile = args[++i];
+        } else if (arg == "--no-server-list") {
+            options.sendServerList = false;
         } else if (arg == "--host") {
             if (i + 1 >= args.size()) {
                 std::fputs("devserver: --host needs an address\n", stderr);
@@ -151,10 +189,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.hallPort < 0 && options.gamePort < 0 && options.picPort < 0) {
-        std::fputs("devserver: give at least one of --hall, --game, --pic\n", stderr);
+    if (options.hallPort < 0 && options.gamePort < 0 && options.picPort < 0 && options.loginPort < 0 &&
+        options.videoPort < 0) {
+        std::fputs("devserver: give at least one of --login, --hall, --game, --pic, --video\n", stderr);
         PrintUsage(stderr);
         return 2;
+    }
+    if ((options.loginPort >= 0) != !accountsFile.empty()) {
+        std::fputs("devserver: --login and --accounts go together\n", stderr);
+        return 2;
+    }
+    if (!accountsFile.empty()) {
+        std::string error;
+        if (!devserver::LoadAccounts(accountsFile, options.accounts, error)) {
+            std::fprintf(stderr, "devserver: %s\n", error.c_str());
+            return 2;
+        }
     }
 
     std::signal(SIGINT, OnSignal);
