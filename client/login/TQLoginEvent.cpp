@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "extras/ResScript.h"
+#include "login/LoginFlow.h"
 #include "net/RDCrypt.h"
+#include "net/TQMD5.h"
+#include "net/WBNet.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "shell/OptionBlock.h"
 #include "shell/TQApp.h"
+#include "tessel/resources/TQPFileLoader.h"
 
 // The application's login fields and this object's line are stored as they are.
 static_assert(sizeof(ConfigDbContents::account) == sizeof(CTQApp::account));
@@ -95,6 +101,140 @@ void CTQLoginEvent::SetLine(platform::WStringView name, int32_t index) {
     std::fill(std::begin(m_lineName), std::end(m_lineName), u'\0');
     std::copy(name.begin(), name.end(), m_lineName);
     m_lineIndex = index;
+}
+
+// ---------------------------------------------------------------------------
+// Server lines
+
+namespace {
+
+// More lines per network than any installation has; a larger count in the
+// script reads only this many.
+constexpr int kMaxLinesPerEntry = 256;
+
+} // namespace
+
+bool CTQLoginEvent::LoadServerLines() {
+    m_serverLines.clear();
+    CTQPFileLoader package;
+    if (!package.Open(u"login.tqp"))
+        return false;
+    void* data = nullptr;
+    unsigned size = 0;
+    if (!package.LoadFile("server.luac", &data, &size))
+        return false;
+    CResScript script;
+    if (!script.LoadChunk(static_cast<const char*>(data), size))
+        return false;
+    for (bool more = script.FirstEntry("Login_Server"); more; more = script.NextEntry()) {
+        std::string prefix = script.GetStringField("EnName", "");
+        int count = std::min(script.GetIntField("Count", 0), kMaxLinesPerEntry);
+        for (int n = 1; n <= count; ++n) {
+            std::string address = script.GetStringField(("Address" + std::to_string(n)).c_str(), "");
+            m_serverLines[platform::AnsiToWide(prefix + std::to_string(n))] = address;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The current login and the histories
+
+void CTQLoginEvent::SetAccount(platform::WStringView text, uint8_t kind) {
+    CTQApp* app = CTQApp::Instance();
+    text = text.substr(0, std::min(text.find(u'\0'), kAccountChars));
+    std::fill(std::begin(app->account), std::end(app->account), u'\0');
+    std::copy(text.begin(), text.end(), app->account);
+    app->accountKind = kind;
+}
+
+void CTQLoginEvent::SetPassword(platform::WStringView text) {
+    StorePasswordDigest(CTQApp::Instance()->passwordDigest, text.substr(0, 32));
+}
+
+std::u16string CTQLoginEvent::GetAccount() const {
+    const char16_t* account = CTQApp::Instance()->account;
+    return std::u16string(account,
+                          std::find(account, account + std::size(CTQApp::Instance()->account), u'\0'));
+}
+
+std::u16string CTQLoginEvent::GetPasswordDigest() const {
+    const char16_t* digest = CTQApp::Instance()->passwordDigest;
+    return std::u16string(digest,
+                          std::find(digest, digest + std::size(CTQApp::Instance()->passwordDigest), u'\0'));
+}
+
+namespace {
+
+std::vector<std::u16string> HistoryFromBox(const std::vector<std::u16string>& box) {
+    std::vector<std::u16string> history;
+    for (const std::u16string& entry : box) {
+        if (history.size() == CTQLoginEvent::kMaxHistory)
+            break;
+        if (entry.size() > 2)
+            history.push_back(entry);
+    }
+    return history;
+}
+
+void Remove(std::vector<std::u16string>& history, platform::WStringView name) {
+    history.erase(std::remove(history.begin(), history.end(), name), history.end());
+}
+
+} // namespace
+
+void CTQLoginEvent::SaveHistory(const std::vector<std::u16string>& box) {
+    m_history = HistoryFromBox(box);
+}
+
+void CTQLoginEvent::SaveSecondHistory(const std::vector<std::u16string>& box) {
+    m_secondHistory = HistoryFromBox(box);
+}
+
+void CTQLoginEvent::RemoveFromHistory(platform::WStringView name) {
+    Remove(m_history, name);
+}
+
+void CTQLoginEvent::RemoveFromSecondHistory(platform::WStringView name) {
+    Remove(m_secondHistory, name);
+}
+
+// ---------------------------------------------------------------------------
+// Starting the login
+
+bool CTQLoginEvent::StartLogin() {
+    auto line = m_serverLines.find(GetLineName());
+    if (line == m_serverLines.end())
+        return false;
+    const std::string& address = line->second;
+    size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    std::string host = address.substr(0, colon);
+    std::string portText = address.substr(colon + 1);
+    unsigned port = 0;
+    for (char c : portText) {
+        if (c < '0' || c > '9' || port > 65535)
+            return false;
+        port = port * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (portText.empty() || port == 0 || port > 65535)
+        return false;
+
+    CTQApp* app = CTQApp::Instance();
+    HWND dialog = app->GetLoginDialog();
+    // Busy before the connect: the reply may arrive on the connection's thread
+    // before the connect call returns, and its "not busy" must come after this.
+    if (dialog != nullptr)
+        platform::PostMessage(dialog, WM_LOGIN_BUSY, 1, 0);
+    LoginInstallHandlers();
+    if (CWBLoginNet::Instance()->Connect(host.c_str(), port) == 0) {
+        if (dialog != nullptr)
+            platform::PostMessage(dialog, WM_LOGIN_BUSY, 0, 0);
+        return false;
+    }
+    app->PostClientMessage(ClientMessage::System(kSysLoginPending));
+    return true;
 }
 
 ConfigDbContents CTQLoginEvent::Gather() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 class CTQLoginEvent {
 public:
     static constexpr size_t kLineNameUnits = 16;
+    // The account box keeps this many accounts; an account is used with at most
+    // this many characters.
+    static constexpr size_t kMaxHistory = 20;
+    static constexpr size_t kAccountChars = 12;
 
     // Remembers the name (Windows form, relative to the program directory) and
     // reads the file, creating it empty when it is missing. An empty file leaves
@@ -49,6 +54,34 @@ public:
     // The name is cut to 15 units so that the field keeps its zero.
     void SetLine(platform::WStringView name, int32_t index);
 
+    // The server lines from "server.luac" in "login.tqp" (program directory):
+    // line name ("DX1") -> login server address ("host:port"). False, with no
+    // lines, when the package or the script is missing.
+    bool LoadServerLines();
+    const std::map<std::u16string, std::string>& ServerLines() const { return m_serverLines; }
+
+    // The application's current login. The account is cut to 12 characters and
+    // stored zero-padded; the password is kept only as its digest (see
+    // StorePasswordDigest: the stored digest handed back changes nothing).
+    void SetAccount(platform::WStringView text, uint8_t kind);
+    void SetPassword(platform::WStringView text);
+    std::u16string GetAccount() const;
+    std::u16string GetPasswordDigest() const;
+
+    // The account box's entries become the history: the first 20 that are
+    // longer than 2 characters, in box order.
+    void SaveHistory(const std::vector<std::u16string>& box);
+    void SaveSecondHistory(const std::vector<std::u16string>& box);
+    void RemoveFromHistory(platform::WStringView name);
+    void RemoveFromSecondHistory(platform::WStringView name);
+
+    // Connects the login connection to the chosen line's server. On its way the
+    // dialog (the application's login dialog) is told it is busy and a
+    // login-pending record is queued. False when the line is unknown, its
+    // address malformed, or the connect fails (the dialog is then told it is
+    // no longer busy; the connection reports the failure itself).
+    bool StartLogin();
+
 private:
     ConfigDbContents Gather() const;
     void Apply(const ConfigDbContents& contents);
@@ -61,4 +94,5 @@ private:
     int32_t m_autoLogin = 0;
     char16_t m_lineName[kLineNameUnits] = {};
     int32_t m_lineIndex = 0;
+    std::map<std::u16string, std::string> m_serverLines;
 };

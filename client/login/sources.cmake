@@ -5,3 +5,8 @@ target_sources(clientlib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConfigOps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQLoginEvent.cpp
 )
+# The login dialog and the exchange with the login server.
+target_sources(clientlib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/LoginFlow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainDlg.cpp
+)

@@ -109,7 +109,10 @@ void CTQApp::DeletePacket(ClientMessage& record) {
 void CTQApp::OnConnectionEvent(int type, int event) {
     if (type == 1 || type == 4)
         PostClientMessage(ClientMessage::System(kSysConnection, 0, type, event));
-    // Type 0, the login connection, reports to the login dialog (login module).
+    // The login connection's failure is shown by the login dialog.
+    if (type == 0 && (event == 2 || event == 4) && m_loginDialog != nullptr)
+        platform::PostMessage(m_loginDialog, WM_LOGIN_SHOW_BOX, reinterpret_cast<WPARAM>(u"提示"),
+                              reinterpret_cast<LPARAM>(u"登录连接失败！"));
 }
 
 bool CTQApp::DispatchSystemMessage(const ClientMessage& message) {

@@ -29,6 +29,8 @@ public:
 
 // Private messages of the login dialog that the shell sends.
 constexpr UINT WM_LOGIN_QUERY_PENDING = WM_USER + 102; // 1126: wParam = int* answer
+// 1127: show a message box; wParam = caption, lParam = text (both static wide text).
+constexpr UINT WM_LOGIN_SHOW_BOX = WM_USER + 103;
 
 // The timer of the heartbeat to the hall and game servers.
 constexpr int KEEPALIVE_TIMER = 1073741822; // 2^30 - 2

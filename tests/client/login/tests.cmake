@@ -3,3 +3,8 @@
 tessel_test(config_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigDbTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ConfigFileTest.cpp
   LIBS clientlib testsupport)
+
+# The login dialog driven by its commands against the development server.
+tessel_test(login_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoginFlowTest.cpp
+  LIBS clientlib devservercore tqpackcore testsupport)
