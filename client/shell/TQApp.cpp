@@ -206,7 +206,7 @@ int CTQApp::RunMainLoop() {
     if (!wnd->CreateMainWindow(GetTitle(), options.nWidth, options.nHeight,
                                WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
         return 0;
-    StartTimer(KEEPALIVE_TIMER, KEEPALIVE_PERIOD_MS, KEEPALIVE_TIMER);
+    StartTimer(KEEPALIVE_TIMER, static_cast<int>(m_keepAlivePeriod), KEEPALIVE_TIMER);
     for (;;) {
         DWORD result = platform::MsgWaitForTimer(&m_tick, platform::INFINITE);
         if (result == platform::WAIT_OBJECT_0) {

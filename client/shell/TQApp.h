@@ -68,6 +68,8 @@ public:
     void KillTimer(int id, int key);
     void KillWinTimer(int key);
     size_t TimerCount() const;
+    // Tests shorten the heartbeat's period; the client itself never calls this.
+    void SetKeepAlivePeriodForTests(unsigned periodMs) { m_keepAlivePeriod = periodMs; }
 
     // The option block and the auto-login flag, saved into "config.db".
     bool SaveOptions();
@@ -113,6 +115,7 @@ private:
     static void DeletePacket(ClientMessage& record);
 
     bool m_loggedIn = false;
+    unsigned m_keepAlivePeriod = KEEPALIVE_PERIOD_MS;
     platform::WaitableTimer m_tick;
     MessageQueue m_queue;
     std::u16string m_title;
