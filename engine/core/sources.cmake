@@ -14,3 +14,9 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnginePackages.cpp
 )
+target_sources(Tessel PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/LuaScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQSprite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineAnimations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineLuaApi.cpp
+)
