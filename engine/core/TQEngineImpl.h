@@ -12,8 +12,10 @@
 #include "tessel/core/TQGraphics.h"
 #include "tessel/resources/TQPackageList.h"
 
+class CTQAnimation;
 class CTQLogManager;
 class CTQTexture;
+class IScriptFile;
 
 // The engine object: one per process, reference counted, reached by the window
 // procedure, the timer procedure and the Lua functions through the engine pointer.
@@ -176,6 +178,9 @@ public:
     // first, and the texture registry forgets it.
     void OnTextureDestroyed(CTQTexture* texture);
     size_t GetTextureCount() const { return m_textures.size(); }
+    // An animation is being destroyed: the animation registry forgets it.
+    void OnAnimationDestroyed(CTQAnimation* animation);
+    IAnimation* AnimationFind(const char16_t* name);
     const std::vector<std::u16string>& GetLogWindowLines() const { return m_logLines; }
     // Frame-delta rule of the engine-owned loop: a raw delta (ms) to seconds.
     static float ClampFrameDelta(unsigned rawDeltaMs, unsigned minPeriodMs);
@@ -270,6 +275,14 @@ private:
     RECT m_windowedRect{};                  // the window while full screen
     // Named textures; the registry's reference is each texture's first one.
     std::map<std::u16string, CTQTexture*> m_textures;
+    // Named animations; the registry holds one reference of each.
+    std::map<std::u16string, CTQAnimation*> m_animations;
+    void RegisterAnimation(CTQAnimation* animation);
+    IAnimation* AnimationFromDescription(const char16_t* name, IScriptFile& script);
+    IAnimation* AnimationFromGif(const char16_t* name);
+    // Frames cut from a sheet texture (null: frames without texture) into
+    // rows × columns cells.
+    void CutSheet(CTQAnimation& animation, ITexture* sheet, int cols, int rows);
 
     // Input.
     bool m_dragging = false;

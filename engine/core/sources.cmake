@@ -19,4 +19,5 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TQSprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineAnimations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineLuaApi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQAnimation.cpp
 )

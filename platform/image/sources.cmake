@@ -6,3 +6,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DdsReader.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::STB)
+target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/GifDecoder.cpp)
+target_link_libraries(platform PRIVATE gif)

@@ -2,5 +2,6 @@
 # checked against the live-object registry.
 tessel_test(engine_lua_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpriteTest.cpp ${CMAKE_CURRENT_LIST_DIR}/EngineLuaTest.cpp
-  LIBS Tessel tqpackcore testsupport PkgConfig::LUA51)
+          ${CMAKE_CURRENT_LIST_DIR}/AnimationTest.cpp
+  LIBS Tessel tqpackcore testsupport PkgConfig::LUA51 gif)
 target_include_directories(engine_lua_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
