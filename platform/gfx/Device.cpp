@@ -9,9 +9,9 @@
 namespace platform::gfx {
 namespace {
 
-// Vertices kept before a draw call is forced: ten thousand quads (six vertices
-// each) and more go out in one call. Allocated once.
-constexpr size_t kStreamVertices = 6 * 16384;
+// Vertices kept before a draw call is forced: 16384 quads go out in one call.
+// Allocated once.
+constexpr size_t kStreamVertices = kMaxBatchVertices;
 constexpr int kMaxSide = 16384;
 
 bool SizeAllowed(int width, int height) {
@@ -116,7 +116,7 @@ struct Device::State {
     const Texture* texture = nullptr;
     Texture* target = nullptr;
     std::vector<Vertex> stream;
-    PrimitiveType streamType = PrimitiveType::Triangles; // Lines or Triangles
+    PrimitiveType streamType = PrimitiveType::Triangles;
     FrameStats current;
     FrameStats last;
     std::unordered_set<Texture*> textures;
@@ -477,24 +477,22 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
     State& s = *m_state;
     if (!s.inScene || !vertices || primitiveCount <= 0 || !knownType)
         return;
-    PrimitiveType streamType = type == PrimitiveType::Lines ? PrimitiveType::Lines : PrimitiveType::Triangles;
-    if (streamType != s.streamType) {
+    // One stream holds one kind of primitive; quads stay quads, for the device
+    // draws them through a fixed index pattern.
+    if (type != s.streamType) {
         EndBatchForStateChange();
-        s.streamType = streamType;
+        s.streamType = type;
     }
     s.current.primitives += static_cast<uint32_t>(primitiveCount);
-    size_t out = type == PrimitiveType::Quads ? 6 : static_cast<size_t>(perPrimitive);
-    for (int i = 0; i < primitiveCount; ++i) {
-        if (s.stream.size() + out > kStreamVertices)
+    size_t per = static_cast<size_t>(perPrimitive);
+    for (int done = 0; done < primitiveCount;) {
+        if (s.stream.size() + per > kStreamVertices)
             Flush();
-        const Vertex* v = vertices + static_cast<size_t>(i) * perPrimitive;
-        if (type == PrimitiveType::Quads) {
-            // The index order of the quad: 0, 1, 2, 2, 3, 0.
-            const Vertex quad[6] = {v[0], v[1], v[2], v[2], v[3], v[0]};
-            s.stream.insert(s.stream.end(), quad, quad + 6);
-        } else {
-            s.stream.insert(s.stream.end(), v, v + perPrimitive);
-        }
+        size_t room = (kStreamVertices - s.stream.size()) / per;
+        int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
+        const Vertex* v = vertices + static_cast<size_t>(done) * per;
+        s.stream.insert(s.stream.end(), v, v + static_cast<size_t>(count) * per);
+        done += count;
     }
 }
 

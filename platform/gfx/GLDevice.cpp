@@ -44,35 +44,47 @@ void main() {
 }
 )";
 
-// u_mode: 0 vertex colour only, 1 texture × vertex colour, 2 texture + vertex
-// colour; alpha is always multiplied (the texture stage of the engine).
-const char* const kFragmentShader = R"(#version 330 core
+// The fragment stage, in one program per colour operation (MODE 0: the vertex
+// colour only, 1: texture × vertex colour, 2: texture + vertex colour; alpha is
+// always multiplied) and alpha test. The alpha test (reference 1, pass when
+// greater or equal) changes a pixel only where a depth buffer is written: a
+// pixel of alpha 0 blends to the colour already there. So programs without it
+// serve every other draw, and the rasteriser keeps its fast path.
+const char* const kFragmentShader = R"(
 in vec4 v_colour;
 in vec2 v_texcoord;
 uniform sampler2D u_texture;
-uniform int u_mode;
 out vec4 o_colour;
 void main() {
+#if MODE == 0
     vec4 c = v_colour;
-    if (u_mode != 0) {
-        vec4 t = texture(u_texture, v_texcoord);
-        vec3 rgb = u_mode == 2 ? min(t.rgb + c.rgb, vec3(1.0)) : t.rgb * c.rgb;
-        c = vec4(rgb, t.a * c.a);
-    }
-    // The alpha test: reference 1, pass when greater or equal.
+#else
+    vec4 t = texture(u_texture, v_texcoord);
+#if MODE == 1
+    vec4 c = t * v_colour;
+#else
+    vec4 c = vec4(min(t.rgb + v_colour.rgb, vec3(1.0)), t.a * v_colour.a);
+#endif
+#endif
+#if ALPHA_TEST
     if (c.a * 255.0 < 0.5)
         discard;
+#endif
     o_colour = c;
 }
 )";
 
+constexpr int kProgramCount = 6; // 3 colour operations × with and without the alpha test
+
 // The vertex buffer holds several frames of the stream; it is renewed only when
 // it is full, and written without waiting for draws still reading it.
-constexpr size_t kVertexBufferBytes = 4 * 6 * 16384 * sizeof(Vertex);
+constexpr size_t kVertexBufferBytes = 4 * kMaxBatchVertices * sizeof(Vertex);
+constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
 
-GLuint CompileShader(GLenum type, const char* source) {
+GLuint CompileShader(GLenum type, const std::string& source) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -86,9 +98,11 @@ GLuint CompileShader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint LinkProgram() {
+GLuint LinkProgram(int mode, bool alphaTest) {
+    std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) +
+                           "\n#define ALPHA_TEST " + (alphaTest ? "1" : "0") + "\n" + kFragmentShader;
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment);
     if (!vs || !fs) {
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -149,6 +163,16 @@ protected:
     bool DoSupportsCompressed() const override { return m_s3tc && Setup().compressedTextures; }
 
 private:
+    // A program with the uniform values it was last given.
+    struct Program {
+        GLuint id = 0;
+        GLint transform = -1, pixelOffset = -1;
+        bool transformSet = false;
+        Matrix transformValue{};
+        bool offsetSet = false;
+        float offsetValue[2] = {};
+    };
+
     bool MakeCurrent();
     bool CreateBackBuffer(const DeviceSetup& setup);
     void DestroyBackBuffer();
@@ -160,6 +184,7 @@ private:
     void ApplyViewport(const Viewport& v, bool lines);
     void ApplyBlend(int blend);
     void ApplyDepthTest(bool on);
+    void UseProgram(Program& program, const Matrix& transform);
     GLuint FramebufferOf(const Texture* target) const {
         return target != nullptr ? NativeOf(*target).framebuffer : m_fbo;
     }
@@ -167,24 +192,26 @@ private:
     HWND m_hwnd;
     SDL_Window* m_window;
     SDL_GLContext m_context = nullptr;
-    GLuint m_program = 0, m_vao = 0, m_vbo = 0, m_sampler = 0;
-    GLint m_uTransform = -1, m_uPixelOffset = -1, m_uMode = -1, m_uTexture = -1;
+    Program m_programs[kProgramCount];
+    GLuint m_vao = 0, m_vbo = 0, m_quadIndices = 0;
+    GLuint m_samplers[2] = {};   // textures of one level, mipmapped textures
+    float m_pixelOffset[2] = {}; // of the applied viewport and primitive kind
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
     size_t m_vboOffset = 0; // next free byte of the vertex buffer
     bool m_s3tc = false;
+    bool m_headless = false; // a video driver without a display (offscreen, dummy)
 
     // What the GL state currently is, so that only changes are sent.
     struct Applied {
         bool viewportSet = false;
         Viewport viewport;
         bool lines = false;
-        bool transformSet = false;
-        Matrix transform{};
         int blend = -1;
         int depthTest = -1;
-        int mode = -1;
+        GLuint program = ~0u;
         GLuint texture = ~0u;
+        GLuint sampler = ~0u;
         GLuint framebuffer = ~0u;
     } m_applied;
 };
@@ -196,10 +223,12 @@ GLDevice::~GLDevice() {
     if (win::SdlWindowOf(m_hwnd) == m_window && SDL_GL_MakeCurrent(m_window, m_context) == 0) {
         ReleaseTextures();
         DestroyBackBuffer();
-        glDeleteSamplers(1, &m_sampler);
+        glDeleteSamplers(2, m_samplers);
         glDeleteBuffers(1, &m_vbo);
+        glDeleteBuffers(1, &m_quadIndices);
         glDeleteVertexArrays(1, &m_vao);
-        glDeleteProgram(m_program);
+        for (Program& program : m_programs)
+            glDeleteProgram(program.id);
     } else {
         ReleaseTextures(); // nothing can be freed; the textures only forget the device
     }
@@ -229,15 +258,19 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
         return false;
     }
     m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-    m_program = LinkProgram();
-    if (!m_program)
-        return false;
-    m_uTransform = glGetUniformLocation(m_program, "u_transform");
-    m_uPixelOffset = glGetUniformLocation(m_program, "u_pixelOffset");
-    m_uMode = glGetUniformLocation(m_program, "u_mode");
-    m_uTexture = glGetUniformLocation(m_program, "u_texture");
-    glUseProgram(m_program);
-    glUniform1i(m_uTexture, 0);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_headless =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    for (int i = 0; i < kProgramCount; ++i) {
+        Program& program = m_programs[i];
+        program.id = LinkProgram(i / 2, (i % 2) != 0);
+        if (!program.id)
+            return false;
+        program.transform = glGetUniformLocation(program.id, "u_transform");
+        program.pixelOffset = glGetUniformLocation(program.id, "u_pixelOffset");
+        glUseProgram(program.id);
+        glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
+    }
 
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
@@ -256,10 +289,28 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, tx)));
 
-    glGenSamplers(1, &m_sampler);
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindSampler(0, m_sampler);
+    // Quads are drawn through one fixed index pattern: 0, 1, 2, 2, 3, 0 for each.
+    std::vector<uint16_t> indices(kMaxQuads * 6);
+    for (size_t q = 0; q < kMaxQuads; ++q) {
+        const uint16_t base = static_cast<uint16_t>(q * 4);
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 3),
+                                  base};
+        std::copy(quad, quad + 6, indices.begin() + static_cast<ptrdiff_t>(q * 6));
+    }
+    glGenBuffers(1, &m_quadIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+
+    glGenSamplers(2, m_samplers);
+    for (GLuint sampler : m_samplers) {
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     ApplySampler(setup.linearFilter);
     glActiveTexture(GL_TEXTURE0);
 
@@ -275,10 +326,16 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
 }
 
 void GLDevice::ApplySampler(bool linear) {
-    // The mip filter is point: the nearest level, filtered within it.
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER,
+    // The mip filter is point: the nearest level, filtered within it. Textures
+    // of one level get no mip filter at all, which spares the rasteriser the
+    // level-of-detail work.
+    GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glSamplerParameteri(m_samplers[0], GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(m_samplers[0], GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(m_samplers[1], GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(m_samplers[1], GL_TEXTURE_MIN_FILTER,
                         linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    m_applied.sampler = ~0u;
 }
 
 bool GLDevice::ApplyPresentation(const DeviceSetup& setup) {
@@ -302,10 +359,14 @@ bool GLDevice::ApplyPresentation(const DeviceSetup& setup) {
 bool GLDevice::CreateBackBuffer(const DeviceSetup& setup) {
     glGenFramebuffers(1, &m_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glGenRenderbuffers(1, &m_colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, setup.width, setup.height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    // A texture rather than a renderbuffer: given as BGRA bytes, the driver may
+    // store it in the window's own pixel order, for which a software
+    // rasteriser has its fastest paths.
+    glGenTextures(1, &m_colour);
+    BindTexture(m_colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, setup.width, setup.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
     if (setup.depthBuffer) {
         glGenRenderbuffers(1, &m_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
@@ -335,8 +396,11 @@ void GLDevice::DestroyBackBuffer() {
     m_applied.framebuffer = 0;
     if (m_depth)
         glDeleteRenderbuffers(1, &m_depth);
-    if (m_colour)
-        glDeleteRenderbuffers(1, &m_colour);
+    if (m_colour) {
+        if (m_applied.texture == m_colour)
+            m_applied.texture = ~0u;
+        glDeleteTextures(1, &m_colour);
+    }
     if (m_fbo)
         glDeleteFramebuffers(1, &m_fbo);
     m_fbo = m_colour = m_depth = 0;
@@ -365,7 +429,9 @@ bool GLDevice::DoReset(const DeviceSetup& setup) {
         ApplyPresentation(Setup());
         return false;
     }
-    glDeleteRenderbuffers(1, &oldColour);
+    if (m_applied.texture == oldColour)
+        m_applied.texture = ~0u;
+    glDeleteTextures(1, &oldColour);
     if (oldDepth)
         glDeleteRenderbuffers(1, &oldDepth);
     glDeleteFramebuffers(1, &oldFbo);
@@ -399,9 +465,8 @@ void GLDevice::ApplyViewport(const Viewport& v, bool lines) {
     // between two rows of pixel centres, where rasterisers break the tie as they
     // like; on the centres of row 10 it lights row 10 wherever it is drawn.
     float scale = lines ? 2.0f : 1.0f;
-    float ox = v.width > 0 ? scale / static_cast<float>(v.width) : 0.0f;
-    float oy = v.height > 0 ? -scale / static_cast<float>(v.height) : 0.0f;
-    glUniform2f(m_uPixelOffset, ox, oy);
+    m_pixelOffset[0] = v.width > 0 ? scale / static_cast<float>(v.width) : 0.0f;
+    m_pixelOffset[1] = v.height > 0 ? -scale / static_cast<float>(v.height) : 0.0f;
     m_applied.viewport = v;
     m_applied.lines = lines;
     m_applied.viewportSet = true;
@@ -425,6 +490,27 @@ void GLDevice::ApplyDepthTest(bool on) {
     else
         glDisable(GL_DEPTH_TEST);
     m_applied.depthTest = on;
+}
+
+void GLDevice::UseProgram(Program& program, const Matrix& transform) {
+    if (m_applied.program != program.id) {
+        glUseProgram(program.id);
+        m_applied.program = program.id;
+    }
+    if (!program.transformSet || !(program.transformValue == transform)) {
+        // Row-major for row vectors, read as column-major by GLSL: the transpose,
+        // which is what column vectors need.
+        glUniformMatrix4fv(program.transform, 1, GL_FALSE, transform.m);
+        program.transformValue = transform;
+        program.transformSet = true;
+    }
+    if (!program.offsetSet || program.offsetValue[0] != m_pixelOffset[0] ||
+        program.offsetValue[1] != m_pixelOffset[1]) {
+        glUniform2f(program.pixelOffset, m_pixelOffset[0], m_pixelOffset[1]);
+        program.offsetValue[0] = m_pixelOffset[0];
+        program.offsetValue[1] = m_pixelOffset[1];
+        program.offsetSet = true;
+    }
 }
 
 void GLDevice::DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport, const Texture* target) {
@@ -453,23 +539,21 @@ void GLDevice::DoDraw(const Batch& batch) {
         return;
     BindFramebuffer(FramebufferOf(batch.target));
     ApplyViewport(batch.viewport, batch.type == PrimitiveType::Lines);
-    if (!m_applied.transformSet || !(m_applied.transform == batch.transform)) {
-        // Row-major for row vectors, read as column-major by GLSL: the transpose,
-        // which is what column vectors need.
-        glUniformMatrix4fv(m_uTransform, 1, GL_FALSE, batch.transform.m);
-        m_applied.transform = batch.transform;
-        m_applied.transformSet = true;
-    }
     ApplyBlend(batch.blend);
     ApplyDepthTest(batch.depthTest);
     GLuint texture = batch.texture != nullptr ? NativeOf(*batch.texture).texture : 0;
-    int mode = texture == 0 ? 0 : ((batch.blend & kBlendColourAdd) ? 2 : 1);
-    if (texture != 0)
+    if (texture != 0) {
         BindTexture(texture);
-    if (m_applied.mode != mode) {
-        glUniform1i(m_uMode, mode);
-        m_applied.mode = mode;
+        GLuint sampler = m_samplers[batch.texture->Levels() > 1 ? 1 : 0];
+        if (m_applied.sampler != sampler) {
+            glBindSampler(0, sampler);
+            m_applied.sampler = sampler;
+        }
     }
+    int mode = texture == 0 ? 0 : ((batch.blend & kBlendColourAdd) ? 2 : 1);
+    bool depthBuffer = batch.target != nullptr ? batch.target->HasDepth() : m_depth != 0;
+    bool alphaTest = batch.depthTest && depthBuffer && (batch.blend & kBlendDepthWrite) != 0;
+    UseProgram(m_programs[mode * 2 + (alphaTest ? 1 : 0)], batch.transform);
 
     size_t bytes = static_cast<size_t>(batch.vertexCount) * sizeof(Vertex);
     if (bytes > kVertexBufferBytes)
@@ -487,14 +571,22 @@ void GLDevice::DoDraw(const Batch& batch) {
         return;
     std::memcpy(target, batch.vertices, bytes);
     glUnmapBuffer(GL_ARRAY_BUFFER);
-    glDrawArrays(batch.type == PrimitiveType::Lines ? GL_LINES : GL_TRIANGLES,
-                 static_cast<GLint>(m_vboOffset / sizeof(Vertex)), batch.vertexCount);
+    GLint first = static_cast<GLint>(m_vboOffset / sizeof(Vertex));
+    if (batch.type == PrimitiveType::Quads)
+        glDrawElementsBaseVertex(GL_TRIANGLES, batch.vertexCount / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+    else
+        glDrawArrays(batch.type == PrimitiveType::Lines ? GL_LINES : GL_TRIANGLES, first, batch.vertexCount);
     m_vboOffset += bytes;
 }
 
 void GLDevice::DoPresent() {
     if (!MakeCurrent())
         return;
+    if (m_headless) {
+        // Nothing shows the window: the frame is only sent on its way.
+        glFlush();
+        return;
+    }
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
@@ -549,8 +641,8 @@ bool GLDevice::DoCreateTexture(Texture& texture) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, PixelsOf(texture).data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.Width(), texture.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 PixelsOf(texture).data());
     if (texture.Levels() > 1)
         glGenerateMipmap(GL_TEXTURE_2D);
     if (glGetError() != GL_NO_ERROR) {
@@ -594,7 +686,7 @@ bool GLDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
     const uint32_t* pixels = PixelsOf(texture).data();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
                     pixels + static_cast<size_t>(y) * texture.Width() + x);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (texture.Levels() > 1)

@@ -157,8 +157,11 @@ private:
     Native m_native;
 };
 
-// One draw call as the device issues it: lines, or triangles (quads arrive as two
-// triangles each, 0-1-2 and 2-3-0), with the state it is drawn in.
+// Most vertices one draw call takes: 16384 quads.
+constexpr size_t kMaxBatchVertices = 65536;
+
+// One draw call as the device issues it: lines, triangles or quads (4 vertices
+// each, drawn as the triangles 0-1-2 and 2-3-0), with the state it is drawn in.
 struct Batch {
     PrimitiveType type = PrimitiveType::Triangles;
     const Vertex* vertices = nullptr;

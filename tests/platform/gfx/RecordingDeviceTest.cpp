@@ -51,35 +51,43 @@ TEST(RecordingDevice, RecordsCallsInOrderAndBatchesUntilStateChanges) {
 
     auto batches = device->CallsOf(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 3u);
-    // Quads become two triangles each: 0-1-2 and 2-3-0.
-    EXPECT_EQ(batches[0].primitive, PrimitiveType::Triangles);
-    ASSERT_EQ(batches[0].count, 12);
+    // Quads stay quads, four vertices each.
+    EXPECT_EQ(batches[0].primitive, PrimitiveType::Quads);
+    ASSERT_EQ(batches[0].count, 8);
     EXPECT_EQ(batches[0].value, kBlendDefault);
-    const int order[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(batches[0].vertices[i].x, a.v[order[i]].x);
-        EXPECT_EQ(batches[0].vertices[6 + i].col, b.v[order[i]].col);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(batches[0].vertices[i].x, a.v[i].x);
+        EXPECT_EQ(batches[0].vertices[4 + i].col, b.v[i].col);
     }
     EXPECT_EQ(batches[1].value, 6);
-    EXPECT_EQ(batches[1].count, 6);
+    EXPECT_EQ(batches[1].count, 4);
     EXPECT_EQ(batches[2].primitive, PrimitiveType::Lines);
     EXPECT_EQ(batches[2].count, 2);
 
     FrameStats stats = device->LastFrameStats();
     EXPECT_EQ(stats.drawCalls, 3u);
     EXPECT_EQ(stats.primitives, 4u);
-    EXPECT_EQ(stats.vertices, 20u);
+    EXPECT_EQ(stats.vertices, 14u);
 }
 
+// Quads of one state share a draw call until the stream is full.
 TEST(RecordingDevice, ManyQuadsOfOneStateAreOneDrawCall) {
-    auto device = CreateRecordingDevice(DeviceSetup{});
-    ASSERT_TRUE(device->BeginScene());
-    Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
-    for (int i = 0; i < 1000; ++i)
-        device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
-    device->EndScene();
-    EXPECT_EQ(device->LastFrameStats().drawCalls, 1u);
-    EXPECT_EQ(device->LastFrameStats().primitives, 1000u);
+    struct Case {
+        int quads;
+        uint32_t drawCalls;
+    };
+    const int full = static_cast<int>(kMaxBatchVertices / 4);
+    for (Case c : {Case{1000, 1}, Case{full, 1}, Case{full + 1, 2}}) {
+        auto device = CreateRecordingDevice(DeviceSetup{});
+        ASSERT_TRUE(device->BeginScene());
+        Quad q = MakeQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+        for (int i = 0; i < c.quads; ++i)
+            device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+        device->EndScene();
+        EXPECT_EQ(device->LastFrameStats().drawCalls, c.drawCalls) << c.quads;
+        EXPECT_EQ(device->LastFrameStats().primitives, static_cast<uint32_t>(c.quads));
+        EXPECT_EQ(device->LastFrameStats().stateChanges, 0u);
+    }
 }
 
 TEST(RecordingDevice, SceneBracketAndDrawingOutsideIt) {
@@ -196,7 +204,7 @@ TEST(RecordingDevice, TexturesAndTargetsSplitBatchesOnlyWhenTheyChange) {
     auto batches = device->CallsOf(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 4u);
     EXPECT_EQ(batches[0].texture, a.get());
-    EXPECT_EQ(batches[0].count, 12);
+    EXPECT_EQ(batches[0].count, 8);
     EXPECT_EQ(batches[1].texture, b.get());
     EXPECT_EQ(batches[1].target, nullptr);
     EXPECT_EQ(batches[2].target, target.get());
