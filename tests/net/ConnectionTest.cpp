@@ -260,6 +260,9 @@ TEST_F(ConnectionTest, AStalledServerHoldsUpNeitherTheMainThreadNorOtherConnecti
     ASSERT_NE(CWBClientNet::Instance()->Connect("127.0.0.1", busy->Port(devserver::kHall)), 0);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(WaitPacket(100)) << i;
+    // The server counts the identity answer on its own thread; give it a moment.
+    for (int i = 0; i < 200 && busy->GetStats(devserver::kHall).identitiesOk == 0; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(busy->GetStats(devserver::kHall).identitiesOk, 1);
     CWBGameNet::Instance()->Close();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
