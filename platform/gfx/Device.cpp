@@ -116,6 +116,7 @@ struct Device::State {
     const Texture* texture = nullptr;
     Texture* target = nullptr;
     std::vector<Vertex> stream;
+    bool streamWhite = true; // every queued vertex is opaque white
     PrimitiveType streamType = PrimitiveType::Triangles;
     FrameStats current;
     FrameStats last;
@@ -491,7 +492,11 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         size_t room = (kStreamVertices - s.stream.size()) / per;
         int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
         const Vertex* v = vertices + static_cast<size_t>(done) * per;
-        s.stream.insert(s.stream.end(), v, v + static_cast<size_t>(count) * per);
+        const Vertex* end = v + static_cast<size_t>(count) * per;
+        if (s.streamWhite)
+            for (const Vertex* p = v; p != end; ++p)
+                s.streamWhite = s.streamWhite && p->col == 0xFFFFFFFFu;
+        s.stream.insert(s.stream.end(), v, end);
         done += count;
     }
 }
@@ -510,12 +515,14 @@ void Device::Flush() {
     batch.viewport = s.viewport;
     batch.texture = s.texture;
     batch.target = s.target;
+    batch.white = s.streamWhite;
     DoDraw(batch);
     if (s.target != nullptr)
         s.target->m_gpuNewer = true;
     s.current.drawCalls += 1;
     s.current.vertices += static_cast<uint32_t>(s.stream.size());
     s.stream.clear();
+    s.streamWhite = true;
 }
 
 FrameStats Device::CurrentFrameStats() const {

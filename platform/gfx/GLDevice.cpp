@@ -45,8 +45,10 @@ void main() {
 )";
 
 // The fragment stage, in one program per colour operation (MODE 0: the vertex
-// colour only, 1: texture × vertex colour, 2: texture + vertex colour; alpha is
-// always multiplied) and alpha test. The alpha test (reference 1, pass when
+// colour only, 1: texture × vertex colour, 2: texture + vertex colour, alpha
+// always multiplied; 3: the texture alone, for draws whose vertices are all
+// opaque white, the most common case, where the product is the texture) and
+// alpha test. The alpha test (reference 1, pass when
 // greater or equal) changes a pixel only where a depth buffer is written: a
 // pixel of alpha 0 blends to the colour already there. So programs without it
 // serve every other draw, and the rasteriser keeps its fast path.
@@ -62,6 +64,8 @@ void main() {
     vec4 t = texture(u_texture, v_texcoord);
 #if MODE == 1
     vec4 c = t * v_colour;
+#elif MODE == 3
+    vec4 c = t;
 #else
     vec4 c = vec4(min(t.rgb + v_colour.rgb, vec3(1.0)), t.a * v_colour.a);
 #endif
@@ -74,11 +78,16 @@ void main() {
 }
 )";
 
-constexpr int kProgramCount = 6; // 3 colour operations × with and without the alpha test
+constexpr int kProgramCount = 8; // 4 colour operations × with and without the alpha test
 
-// The vertex buffer holds several frames of the stream; it is renewed only when
-// it is full, and written without waiting for draws still reading it.
-constexpr size_t kVertexBufferBytes = 4 * kMaxBatchVertices * sizeof(Vertex);
+// The vertex buffer is a ring of segments, each as large as the largest draw.
+// Draws are written one after another without waiting for the GPU. Each frame
+// starts a new segment; the segment left behind gets a fence, and a segment is
+// written again only once its fence has passed (frames ago, as a rule). So the
+// buffer is never reallocated and never waited for in the common case.
+constexpr size_t kSegments = 4;
+constexpr size_t kSegmentBytes = kMaxBatchVertices * sizeof(Vertex);
+constexpr size_t kVertexBufferBytes = kSegments * kSegmentBytes;
 constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
 
 GLuint CompileShader(GLenum type, const std::string& source) {
@@ -184,6 +193,8 @@ private:
     void ApplyViewport(const Viewport& v, bool lines);
     void ApplyBlend(int blend);
     void ApplyDepthTest(bool on);
+    // Leaves the vertex buffer's segment in use for the next one.
+    void NextSegment();
     void UseProgram(Program& program, const Matrix& transform);
     GLuint FramebufferOf(const Texture* target) const {
         return target != nullptr ? NativeOf(*target).framebuffer : m_fbo;
@@ -199,6 +210,7 @@ private:
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
     size_t m_vboOffset = 0; // next free byte of the vertex buffer
+    GLsync m_segmentFences[kSegments] = {};
     bool m_s3tc = false;
     bool m_headless = false; // a video driver without a display (offscreen, dummy)
 
@@ -224,6 +236,9 @@ GLDevice::~GLDevice() {
         ReleaseTextures();
         DestroyBackBuffer();
         glDeleteSamplers(2, m_samplers);
+        for (GLsync& fence : m_segmentFences)
+            if (fence != nullptr)
+                glDeleteSync(fence);
         glDeleteBuffers(1, &m_vbo);
         glDeleteBuffers(1, &m_quadIndices);
         glDeleteVertexArrays(1, &m_vao);
@@ -517,9 +532,15 @@ void GLDevice::DoClear(uint32_t argb, bool clearDepth, const Viewport& viewport,
     if (!MakeCurrent())
         return;
     BindFramebuffer(FramebufferOf(target));
-    // Like Direct3D, a clear covers the viewport's rectangle.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    // Like Direct3D, a clear covers the viewport's rectangle; a clear of the
+    // whole surface goes without a scissor, which drivers clear fastest.
+    int width = target != nullptr ? target->Width() : m_width;
+    int height = target != nullptr ? target->Height() : m_height;
+    bool whole = viewport.x == 0 && viewport.y == 0 && viewport.width == width && viewport.height == height;
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
                  static_cast<float>(argb >> 24) / 255.0f);
@@ -550,7 +571,7 @@ void GLDevice::DoDraw(const Batch& batch) {
             m_applied.sampler = sampler;
         }
     }
-    int mode = texture == 0 ? 0 : ((batch.blend & kBlendColourAdd) ? 2 : 1);
+    int mode = texture == 0 ? 0 : ((batch.blend & kBlendColourAdd) ? 2 : (batch.white ? 3 : 1));
     bool depthBuffer = batch.target != nullptr ? batch.target->HasDepth() : m_depth != 0;
     bool alphaTest = batch.depthTest && depthBuffer && (batch.blend & kBlendDepthWrite) != 0;
     UseProgram(m_programs[mode * 2 + (alphaTest ? 1 : 0)], batch.transform);
@@ -559,12 +580,9 @@ void GLDevice::DoDraw(const Batch& batch) {
     if (bytes > kVertexBufferBytes)
         return; // the stream never grows past the buffer
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    if (m_vboOffset + bytes > (m_vboOffset / kSegmentBytes + 1) * kSegmentBytes)
+        NextSegment();
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (m_vboOffset + bytes > kVertexBufferBytes) {
-        // Full: a fresh store, so nothing waits for the draws still reading the old one.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kVertexBufferBytes), nullptr, GL_STREAM_DRAW);
-        m_vboOffset = 0;
-    }
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboOffset),
                                     static_cast<GLsizeiptr>(bytes), access);
     if (target == nullptr)
@@ -579,11 +597,28 @@ void GLDevice::DoDraw(const Batch& batch) {
     m_vboOffset += bytes;
 }
 
+void GLDevice::NextSegment() {
+    size_t segment = m_vboOffset / kSegmentBytes;
+    if (m_vboOffset == segment * kSegmentBytes)
+        return; // nothing written in it yet
+    m_segmentFences[segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    segment = (segment + 1) % kSegments;
+    m_vboOffset = segment * kSegmentBytes;
+    if (GLsync fence = m_segmentFences[segment]) {
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        while (state == GL_TIMEOUT_EXPIRED)
+            state = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 100000000);
+        glDeleteSync(fence);
+        m_segmentFences[segment] = nullptr;
+    }
+}
+
 void GLDevice::DoPresent() {
     if (!MakeCurrent())
         return;
     if (m_headless) {
         // Nothing shows the window: the frame is only sent on its way.
+        NextSegment();
         glFlush();
         return;
     }
@@ -598,6 +633,7 @@ void GLDevice::DoPresent() {
     SDL_GL_SwapWindow(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     m_applied.framebuffer = m_fbo;
+    NextSegment();
 }
 
 bool GLDevice::DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) {

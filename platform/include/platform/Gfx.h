@@ -172,6 +172,7 @@ struct Batch {
     Viewport viewport;
     const Texture* texture = nullptr; // null: vertex colours only
     const Texture* target = nullptr;  // null: the back buffer
+    bool white = false;               // every vertex colour is 0xFFFFFFFF
 };
 
 struct FrameStats {

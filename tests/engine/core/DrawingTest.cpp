@@ -561,4 +561,37 @@ TEST_F(DrawingTest, SaveScreenWritesThePngOfTheFrame) {
     EXPECT_EQ(image.pixels[100 * 160 + 50], 0xFFFFFF00u); // the line lies on its row
 }
 
+// The full-screen setup exists where the display has a mode of the back
+// buffer's size; switching to it and back keeps drawing and the window's place.
+// Needs a display with modes: the test run gives it one under xvfb-run.
+TEST_F(DrawingTest, FullScreenSetupAndBack) {
+    if (!platform::gfx::HasDisplayMode(1024, 768))
+        GTEST_SKIP() << "this video driver offers no 1024 x 768 display mode (run under xvfb-run)";
+    Options options;
+    options.width = 1024;
+    options.height = 768;
+    CTQEngineImpl* engine = MakeEngine(false, options);
+    REQUIRE_ENGINE(engine);
+    RECT before{};
+    platform::GetWindowRect(m_host, &before);
+    engine->SetState(TQS_WINDOWED, false);
+    EXPECT_FALSE(engine->GetStateBool(TQS_WINDOWED));
+    EXPECT_TRUE(engine->GetDevice()->Setup().fullScreen);
+    EXPECT_EQ(engine->GetStateInt(TQS_SCREENBPP), 32);
+    engine->Clear(0xFF000000u);
+    ASSERT_TRUE(engine->BeginScene(nullptr));
+    engine->RenderFillRect(0, 0, 10, 10, 0xFFFF0000u, 0);
+    engine->EndScene();
+    std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 9, 9), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 10, 9), 0xFF000000u);
+    engine->SetState(TQS_WINDOWED, true);
+    EXPECT_TRUE(engine->GetStateBool(TQS_WINDOWED));
+    EXPECT_FALSE(engine->GetDevice()->Setup().fullScreen);
+    RECT after{};
+    platform::GetWindowRect(m_host, &after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+}
+
 } // namespace
