@@ -20,6 +20,9 @@ frames=${BENCH_FRAMES:-100}
 if [ ! -x "$build/bin/bench_draw" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSEL_BENCH=ON >/dev/null
     cmake --build "$build" --target bench_draw -j2 >/dev/null
+    if grep -q bench_draw_lua "$build/build.ninja" 2>/dev/null; then
+        cmake --build "$build" --target bench_draw_lua -j2 >/dev/null
+    fi
 fi
 if ! command -v love >/dev/null 2>&1; then
     echo "love is not installed (tools/setup/install-deps.sh --bench installs it)" >&2
@@ -39,6 +42,11 @@ BENCH_N=$(echo $counts | tr ' ' ',')
 BENCH_FRAMES=$frames
 export BENCH_N BENCH_FRAMES
 engine_out=$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" $counts)
+# The same workload driven from a Lua loop through the engine's table, when built.
+lua_out=""
+if [ -x "$build/bin/bench_draw_lua" ]; then
+    lua_out=$(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" $counts 2>/dev/null || true)
+fi
 love_out=$(eval "$runner" love '"$here/love"' | grep '^love ')
 
 echo "driver: ${SDL_VIDEODRIVER:-x11 (xvfb)}, $frames frames, $(nproc) cores"
@@ -54,3 +62,13 @@ for n in $counts; do
     ratio=$(awk -v a="$ems" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')
     printf '%8s %14s %14s %8s %16s %14s %14s\n' "$n" "$ems" "$lms" "$ratio" "$ecalls" "$echanges" "$lcalls"
 done
+if [ -n "$lua_out" ]; then
+    echo "driven from Lua (TQEngine.TextureRenderEx per quad), against LÖVE drawing from Lua:"
+    for n in $counts; do
+        x=$(echo "$lua_out" | grep "^engine-lua N=$n " || true)
+        [ -n "$x" ] || continue
+        xms=$(echo "$x" | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
+        lms=$(echo "$love_out" | grep "^love N=$n " | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
+        printf '%8s %14s %14s %8s\n' "$n" "$xms" "$lms" "$(awk -v a="$xms" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')"
+    done
+fi

@@ -561,6 +561,17 @@ TEST_F(DrawingTest, SaveScreenWritesThePngOfTheFrame) {
     EXPECT_EQ(image.pixels[100 * 160 + 50], 0xFFFFFF00u); // the line lies on its row
 }
 
+} // namespace
+
+// Under the X11 video driver (the full-screen test below runs under xvfb-run)
+// SDL starts the session bus library, which keeps a block it never frees. It is
+// the system library's, not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
 // The full-screen setup exists where the display has a mode of the back
 // buffer's size; switching to it and back keeps drawing and the window's place.
 // Needs a display with modes: the test run gives it one under xvfb-run.
