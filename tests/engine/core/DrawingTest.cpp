@@ -439,11 +439,17 @@ TEST_F(DrawingTest, DepthWritesFollowTheBlendWithADepthBuffer) {
     TQQuad nearQuad = Quad(40, 0, 60, 20, 0xFFFF0000u, BLEND_ALPHABLEND, nullptr, 0.2f);
     engine->RenderQuad(&nearQuad);
     engine->RenderFillRect(50, 10, 70, 30, 0xFF0000FFu, 0.6f);
+    // The alpha test: a transparent square writes no depth even with depth
+    // writes on, so the far square behind it still shows.
+    engine->RenderFillRect(80, 0, 100, 20, 0x00FF0000u, 0.2f);
+    engine->RenderFillRect(90, 10, 110, 30, 0xFF0000FFu, 0.6f);
     engine->EndScene();
     std::vector<uint32_t> p = ReadBack();
     EXPECT_EQ(At(p, 15, 15), 0xFFFF0000u);
     EXPECT_EQ(At(p, 25, 25), 0xFF0000FFu);
     EXPECT_EQ(At(p, 55, 15), 0xFF0000FFu);
+    EXPECT_EQ(At(p, 85, 5), 0xFF000000u);
+    EXPECT_EQ(At(p, 95, 15), 0xFF0000FFu);
     // The next frame's clear resets the depth too.
     engine->Clear(0xFF000000u);
     ASSERT_TRUE(engine->BeginScene(nullptr));
