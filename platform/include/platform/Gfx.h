@@ -17,9 +17,10 @@
 //
 // Primitives are streamed into one large vertex buffer; a draw call is issued only
 // when a state that affects drawing changes (texture, blend, depth test,
-// viewport, transform, render target, lines against triangles), the buffer is
+// viewport, transform, render target, the kind of primitive), the buffer is
 // full, or the scene ends (Flush). Everything runs on the thread that owns the
-// window.
+// window. Present copies the back buffer to the window; on a video driver
+// without a display (offscreen, dummy) there is nothing to copy to.
 //
 // Pixel conventions are Direct3D's: with the engine's projection, pixel (x, y)
 // is the square from (x, y) to (x + 1, y + 1), rows count from the top, texel
