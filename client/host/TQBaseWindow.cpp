@@ -107,12 +107,8 @@ bool CTQBaseWindow::Call(int arguments, int results) {
 
 // Runs the callback whose arguments (after self) were pushed already; handled
 // only for a boolean true.
-bool CTQBaseWindow::CallForBool(const char* function, int pushed) {
-    bool handled = false;
-    if (Call(pushed + 1, 1))
-        handled = lua_type(m_lua, -1) == LUA_TBOOLEAN && lua_toboolean(m_lua, -1) != 0;
-    (void)function;
-    return handled;
+bool CTQBaseWindow::CallForBool(int pushed) {
+    return Call(pushed + 1, 1) && lua_type(m_lua, -1) == LUA_TBOOLEAN && lua_toboolean(m_lua, -1) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +176,7 @@ bool CTQBaseWindow::OnGUIEvent(const InputEvent::GUIEvent& event) {
     lua_pushinteger(m_lua, event.guiKind);
     PushElement(m_lua, event.caller);
     PushElement(m_lua, event.element);
-    return CallForBool("lf_GUIEvent", 3);
+    return CallForBool(3);
 }
 
 bool CTQBaseWindow::OnMouseEvent(const InputEvent::MouseInput& event) {
@@ -193,7 +189,7 @@ bool CTQBaseWindow::OnMouseEvent(const InputEvent::MouseInput& event) {
     lua_pushnumber(m_lua, event.x);
     lua_pushnumber(m_lua, event.y);
     lua_pushnumber(m_lua, event.wheel);
-    return CallForBool("lf_MouseEvent", 4);
+    return CallForBool(4);
 }
 
 bool CTQBaseWindow::OnKeyEvent(const InputEvent::KeyInput& event) {
@@ -208,7 +204,7 @@ bool CTQBaseWindow::OnKeyEvent(const InputEvent::KeyInput& event) {
     lua_pushinteger(m_lua, event.control);
     lua_pushinteger(m_lua, event.shift);
     lua_pushinteger(m_lua, event.alt);
-    return CallForBool("lf_KeyEvent", 6);
+    return CallForBool(6);
 }
 
 bool CTQBaseWindow::OnSystemMessage(const SystemMessage& message) {
@@ -222,7 +218,7 @@ bool CTQBaseWindow::OnSystemMessage(const SystemMessage& message) {
     lua_pushinteger(m_lua, message.param2);
     lua_pushinteger(m_lua, message.param3);
     lua_pushlstring(m_lua, message.text, strnlen(message.text, sizeof(message.text)));
-    return CallForBool("lf_SystemMessage", 5);
+    return CallForBool(5);
 }
 
 bool CTQBaseWindow::OnPacketMessage(const PacketMessage& message) {
@@ -233,7 +229,7 @@ bool CTQBaseWindow::OnPacketMessage(const PacketMessage& message) {
         return false;
     lua_pushnumber(m_lua, static_cast<lua_Number>(message.packet->GetCommand()));
     lua_pushnumber(m_lua, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(message.packet)));
-    return CallForBool("lf_PacketMessage", 2);
+    return CallForBool(2);
 }
 
 bool CTQBaseWindow::OnUserMessage(unsigned, uintptr_t wParam, intptr_t lParam) {
@@ -246,7 +242,7 @@ bool CTQBaseWindow::OnUserMessage(unsigned, uintptr_t wParam, intptr_t lParam) {
     // lParam as unsigned 32-bit decimal text: all bits set reads 4294967295.
     std::string text = std::to_string(static_cast<uint32_t>(static_cast<uintptr_t>(lParam)));
     lua_pushstring(m_lua, text.c_str());
-    return CallForBool("lf_UserMessage", 2);
+    return CallForBool(2);
 }
 
 bool CTQBaseWindow::InitWindow() {
@@ -267,7 +263,7 @@ bool CTQBaseWindow::FrameUpdate() {
     StackGuard guard(m_lua);
     if (!FindCallback("lf_FrameUpdate"))
         return false;
-    return CallForBool("lf_FrameUpdate", 0);
+    return CallForBool(0);
 }
 
 bool CTQBaseWindow::BeginRender() {
@@ -276,7 +272,7 @@ bool CTQBaseWindow::BeginRender() {
     StackGuard guard(m_lua);
     if (!FindCallback("lf_BeginRender"))
         return false;
-    return CallForBool("lf_BeginRender", 0);
+    return CallForBool(0);
 }
 
 bool CTQBaseWindow::EndRender() {
@@ -285,7 +281,7 @@ bool CTQBaseWindow::EndRender() {
     StackGuard guard(m_lua);
     if (!FindCallback("lf_EndRender"))
         return false;
-    return CallForBool("lf_EndRender", 0);
+    return CallForBool(0);
 }
 
 // ---------------------------------------------------------------------------

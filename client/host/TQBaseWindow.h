@@ -47,7 +47,7 @@ private:
     void EnsureState();
     bool FindCallback(const char* function);
     bool Call(int arguments, int results);
-    bool CallForBool(const char* function, int pushed);
+    bool CallForBool(int pushed);
 
     ITQEngine* m_engine = nullptr;
     CTQGameMain* m_gameMain = nullptr;

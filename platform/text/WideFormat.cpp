@@ -1,5 +1,5 @@
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/Text.h"
@@ -13,7 +13,7 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, Size, IntMax, PtrDiff, LongDouble, Wide };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -33,17 +33,18 @@ public:
         for (size_t i = 0; i < n; ++i)
             Put(static_cast<char16_t>(static_cast<unsigned char>(s[i])));
     }
-    void PutPadded(WStringView text, const Spec& spec) {
+    void PutPadded(WStringView text, const Directive& directive) {
         size_t len = text.size();
-        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < len)
-            len = static_cast<size_t>(spec.precision);
-        size_t pad = (spec.width > 0 && static_cast<size_t>(spec.width) > len) ? spec.width - len : 0;
-        if (!spec.leftAlign)
+        if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < len)
+            len = static_cast<size_t>(directive.precision);
+        size_t pad =
+            (directive.width > 0 && static_cast<size_t>(directive.width) > len) ? directive.width - len : 0;
+        if (!directive.leftAlign)
             for (size_t i = 0; i < pad; ++i)
                 Put(u' ');
         for (size_t i = 0; i < len; ++i)
             Put(text[i]);
-        if (spec.leftAlign)
+        if (directive.leftAlign)
             for (size_t i = 0; i < pad; ++i)
                 Put(u' ');
     }
@@ -54,13 +55,13 @@ private:
     size_t m_max;
 };
 
-std::string NumberSpec(const Spec& spec, const char* lengthMod, char conv) {
-    std::string s = "%" + spec.flags;
-    if (spec.width >= 0)
-        s += std::to_string(spec.width);
-    if (spec.precision >= 0) {
+std::string NumberDirective(const Directive& directive, const char* lengthMod, char conv) {
+    std::string s = "%" + directive.flags;
+    if (directive.width >= 0)
+        s += std::to_string(directive.width);
+    if (directive.precision >= 0) {
         s += '.';
-        s += std::to_string(spec.precision);
+        s += std::to_string(directive.precision);
     }
     s += lengthMod;
     s += conv;
@@ -68,8 +69,8 @@ std::string NumberSpec(const Spec& spec, const char* lengthMod, char conv) {
 }
 
 template <typename T>
-void PutNumber(Writer& w, const Spec& spec, const char* lengthMod, char conv, T value) {
-    std::string fmt = NumberSpec(spec, lengthMod, conv);
+void PutNumber(Writer& w, const Directive& directive, const char* lengthMod, char conv, T value) {
+    std::string fmt = NumberDirective(directive, lengthMod, conv);
     char buf[512];
     int n = std::snprintf(buf, sizeof buf, fmt.c_str(), value);
     if (n < 0)
@@ -83,48 +84,48 @@ void PutNumber(Writer& w, const Spec& spec, const char* lengthMod, char conv, T 
     w.PutAscii(buf, static_cast<size_t>(n));
 }
 
-void PutInteger(Writer& w, const Spec& spec, char conv, va_list& args) {
+void PutInteger(Writer& w, const Directive& directive, char conv, va_list& args) {
     bool isSigned = conv == 'd' || conv == 'i';
-    switch (spec.length) {
+    switch (directive.length) {
     case Length::LongLong:
         if (isSigned)
-            PutNumber(w, spec, "ll", conv, va_arg(args, long long));
+            PutNumber(w, directive, "ll", conv, va_arg(args, long long));
         else
-            PutNumber(w, spec, "ll", conv, va_arg(args, unsigned long long));
+            PutNumber(w, directive, "ll", conv, va_arg(args, unsigned long long));
         break;
     case Length::Long:
         if (isSigned)
-            PutNumber(w, spec, "l", conv, va_arg(args, long));
+            PutNumber(w, directive, "l", conv, va_arg(args, long));
         else
-            PutNumber(w, spec, "l", conv, va_arg(args, unsigned long));
+            PutNumber(w, directive, "l", conv, va_arg(args, unsigned long));
         break;
     case Length::Size:
     case Length::PtrDiff:
     case Length::IntMax:
         if (isSigned)
-            PutNumber(w, spec, "ll", conv, static_cast<long long>(va_arg(args, intptr_t)));
+            PutNumber(w, directive, "ll", conv, static_cast<long long>(va_arg(args, intptr_t)));
         else
-            PutNumber(w, spec, "ll", conv, static_cast<unsigned long long>(va_arg(args, uintptr_t)));
+            PutNumber(w, directive, "ll", conv, static_cast<unsigned long long>(va_arg(args, uintptr_t)));
         break;
     case Length::Short:
         if (isSigned)
-            PutNumber(w, spec, "", conv, static_cast<int>(static_cast<short>(va_arg(args, int))));
+            PutNumber(w, directive, "", conv, static_cast<int>(static_cast<short>(va_arg(args, int))));
         else
-            PutNumber(w, spec, "", conv,
+            PutNumber(w, directive, "", conv,
                       static_cast<unsigned>(static_cast<unsigned short>(va_arg(args, unsigned))));
         break;
     case Length::Char:
         if (isSigned)
-            PutNumber(w, spec, "", conv, static_cast<int>(static_cast<signed char>(va_arg(args, int))));
+            PutNumber(w, directive, "", conv, static_cast<int>(static_cast<signed char>(va_arg(args, int))));
         else
-            PutNumber(w, spec, "", conv,
+            PutNumber(w, directive, "", conv,
                       static_cast<unsigned>(static_cast<unsigned char>(va_arg(args, unsigned))));
         break;
     default:
         if (isSigned)
-            PutNumber(w, spec, "", conv, va_arg(args, int));
+            PutNumber(w, directive, "", conv, va_arg(args, int));
         else
-            PutNumber(w, spec, "", conv, va_arg(args, unsigned));
+            PutNumber(w, directive, "", conv, va_arg(args, unsigned));
         break;
     }
 }
@@ -147,76 +148,76 @@ WString FormatWideV(const char16_t* format, va_list argsIn, size_t maxUnits) {
             w.Put(u'%');
             continue;
         }
-        Spec spec;
+        Directive directive;
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
             if (*p == u'-')
-                spec.leftAlign = true;
-            spec.flags += static_cast<char>(*p);
+                directive.leftAlign = true;
+            directive.flags += static_cast<char>(*p);
             ++p;
         }
         if (*p == u'*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.leftAlign = true;
-                spec.flags += '-';
-                spec.width = -spec.width;
+            directive.width = va_arg(args, int);
+            if (directive.width < 0) {
+                directive.leftAlign = true;
+                directive.flags += '-';
+                directive.width = -directive.width;
             }
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9')
-                spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - u'0');
+                directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (*p++ - u'0');
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(args, int);
+                directive.precision = va_arg(args, int);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9')
-                    spec.precision = spec.precision * 10 + (*p++ - u'0');
+                    directive.precision = directive.precision * 10 + (*p++ - u'0');
             }
         }
         // Length modifiers, including the Windows I64/I32/I and w forms.
         if (*p == u'h') {
             ++p;
-            spec.length = Length::Short;
+            directive.length = Length::Short;
             if (*p == u'h') {
                 ++p;
-                spec.length = Length::Char;
+                directive.length = Length::Char;
             }
         } else if (*p == u'l') {
             ++p;
-            spec.length = Length::Long;
+            directive.length = Length::Long;
             if (*p == u'l') {
                 ++p;
-                spec.length = Length::LongLong;
+                directive.length = Length::LongLong;
             }
         } else if (*p == u'w') {
             ++p;
-            spec.length = Length::Wide;
+            directive.length = Length::Wide;
         } else if (*p == u'I') {
             if (p[1] == u'6' && p[2] == u'4') {
                 p += 3;
-                spec.length = Length::LongLong;
+                directive.length = Length::LongLong;
             } else if (p[1] == u'3' && p[2] == u'2') {
                 p += 3;
             } else {
                 ++p;
-                spec.length = Length::Size;
+                directive.length = Length::Size;
             }
         } else if (*p == u'z') {
             ++p;
-            spec.length = Length::Size;
+            directive.length = Length::Size;
         } else if (*p == u'j') {
             ++p;
-            spec.length = Length::IntMax;
+            directive.length = Length::IntMax;
         } else if (*p == u't') {
             ++p;
-            spec.length = Length::PtrDiff;
+            directive.length = Length::PtrDiff;
         } else if (*p == u'L') {
             ++p;
-            spec.length = Length::LongDouble;
+            directive.length = Length::LongDouble;
         }
         char16_t conv = *p;
         if (conv == 0)
@@ -228,7 +229,7 @@ WString FormatWideV(const char16_t* format, va_list argsIn, size_t maxUnits) {
         case u'o':
         case u'x':
         case u'X':
-            PutInteger(w, spec, static_cast<char>(conv), args);
+            PutInteger(w, directive, static_cast<char>(conv), args);
             break;
         case u'e':
         case u'E':
@@ -238,18 +239,18 @@ WString FormatWideV(const char16_t* format, va_list argsIn, size_t maxUnits) {
         case u'G':
         case u'a':
         case u'A':
-            if (spec.length == Length::LongDouble)
-                PutNumber(w, spec, "L", static_cast<char>(conv), va_arg(args, long double));
+            if (directive.length == Length::LongDouble)
+                PutNumber(w, directive, "L", static_cast<char>(conv), va_arg(args, long double));
             else
-                PutNumber(w, spec, "", static_cast<char>(conv), va_arg(args, double));
+                PutNumber(w, directive, "", static_cast<char>(conv), va_arg(args, double));
             break;
         case u'p':
-            PutNumber(w, Spec{}, "", 'p', va_arg(args, void*));
+            PutNumber(w, Directive{}, "", 'p', va_arg(args, void*));
             break;
         case u'c':
         case u'C': {
-            bool narrow = (conv == u'C') != (spec.length == Length::Short);
-            if (conv == u'C' && (spec.length == Length::Long || spec.length == Length::Wide))
+            bool narrow = (conv == u'C') != (directive.length == Length::Short);
+            if (conv == u'C' && (directive.length == Length::Long || directive.length == Length::Wide))
                 narrow = false;
             int value = va_arg(args, int);
             char16_t ch;
@@ -260,22 +261,22 @@ WString FormatWideV(const char16_t* format, va_list argsIn, size_t maxUnits) {
             } else {
                 ch = static_cast<char16_t>(value);
             }
-            w.PutPadded(WStringView(&ch, 1), spec);
+            w.PutPadded(WStringView(&ch, 1), directive);
             break;
         }
         case u's':
         case u'S': {
             bool narrow = (conv == u'S');
-            if (spec.length == Length::Short)
+            if (directive.length == Length::Short)
                 narrow = true;
-            else if (spec.length == Length::Long || spec.length == Length::Wide)
+            else if (directive.length == Length::Long || directive.length == Length::Wide)
                 narrow = false;
             if (narrow) {
                 const char* s = va_arg(args, const char*);
-                w.PutPadded(s == nullptr ? WString(u"(null)") : AnsiToWide(s), spec);
+                w.PutPadded(s == nullptr ? WString(u"(null)") : AnsiToWide(s), directive);
             } else {
                 const char16_t* s = va_arg(args, const char16_t*);
-                w.PutPadded(s == nullptr ? WStringView(u"(null)") : WStringView(s), spec);
+                w.PutPadded(s == nullptr ? WStringView(u"(null)") : WStringView(s), directive);
             }
             break;
         }
