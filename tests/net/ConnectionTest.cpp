@@ -112,9 +112,14 @@ TEST_F(ConnectionTest, ConnectResultsAndClosesAreQueuedAsConnectionEvents) {
         ASSERT_TRUE(WaitEvent(c.type, kNetConnected));
     }
     // The server going away is reported for both; a close of our own is not.
+    // The two closes arrive in either order.
     server->Stop();
-    EXPECT_TRUE(WaitEvent(kNetHall, kNetClosed));
-    EXPECT_TRUE(WaitEvent(kNetGame, kNetClosed));
+    auto closed = [&](int type) {
+        return Count([&](const ClientMessage& m) { return IsConnectionEvent(m, type, kNetClosed); });
+    };
+    EXPECT_TRUE(nettest::WaitForRecord(seen, [&](const ClientMessage&) {
+        return closed(kNetHall) == 1 && closed(kNetGame) == 1;
+    }));
     auto again = StartServer(HallAndGame());
     ASSERT_NE(CWBClientNet::Instance()->Connect("127.0.0.1", again->Port(devserver::kHall)), 0);
     CWBClientNet::Instance()->Close();
