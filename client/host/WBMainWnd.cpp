@@ -3,6 +3,7 @@
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
 #include "login/LocalIni.h"
+#include "login/TrayMenu.h"
 #include "net/WBNet.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
@@ -146,8 +147,8 @@ void CWBMainWnd::OnDestroy(WPARAM wParam) {
     delete this; // a later Instance() starts from a fresh object
 }
 
-void CWBMainWnd::OnCommand(WPARAM) {
-    // The tray menu's commands are handled by the login-phase dialogs' module.
+void CWBMainWnd::OnCommand(WPARAM wParam) {
+    traymenu::HandleCommand(m_window, LOWORD(wParam));
 }
 
 void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
@@ -156,7 +157,7 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
         platform::ShowWindow(m_window, SW_SHOW);
         break;
     default:
-        break; // the right-button menu comes with the tray menu
+        break; // no desktop tray here opens the menu; its commands still arrive as WM_COMMAND
     }
 }
 

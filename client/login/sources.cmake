@@ -9,4 +9,5 @@ target_sources(clientlib PRIVATE
 target_sources(clientlib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoginFlow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TrayMenu.cpp
 )

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <lua.hpp>
 #include <vector>
 
 #include "PackageWriter.h"
 #include "core/TQEngineImpl.h"
 #include "host/WBMainWnd.h"
+#include "login/TrayMenu.h"
 #include "net/ByteBuffer.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
@@ -22,6 +24,8 @@ class FrameProbe : public ISceneManager {
 public:
     void Update(float time) override {
         times.push_back(time);
+        if (onUpdate)
+            onUpdate(static_cast<int>(times.size()));
         ticks.push_back(platform::TickCount());
         if (static_cast<int>(times.size()) == longFrame)
             platform::SleepMs(130);
@@ -48,6 +52,7 @@ public:
     }
     void DrawAll() override {}
 
+    std::function<void(int frame)> onUpdate;
     std::vector<float> times;
     std::vector<uint32_t> ticks;
     int closeAfter = 10;
@@ -89,6 +94,11 @@ protected:
             writer.AddData("Hall\\Script\\GameWnd.ll", "Hall\\Script\\main.lua\r\nmissing\\DISK.lua", error));
         ASSERT_TRUE(writer.AddData("Hall\\Script\\main.luac", kHallScript, error));
         ASSERT_TRUE(writer.Write(m_dir.Path() + "hall/Script/script.tqp", error)) << error;
+        // What an earlier test's phase left in this thread's queue (its quit
+        // message) would end this one.
+        platform::MSG stale;
+        while (platform::PeekMessage(&stale, nullptr, 0, 0, PM_REMOVE)) {
+        }
         ASSERT_TRUE(CTQApp::Instance()->InitRuntime());
         // The main window takes the engine that exists already and adds its
         // reference; the probe watches its updates.
@@ -155,6 +165,27 @@ TEST_F(GamePhase, QuitMessageReachesTheScriptThenEndsThePhase) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 5);
     EXPECT_TRUE(m_probe->times.empty()); // the quit came before the first frame
+}
+
+TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
+    // "还原游戏" shows a hidden window again; "退出游戏" closes it, which ends the phase.
+    bool shownAgain = false;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        if (frame == 2) {
+            platform::ShowWindow(window, SW_HIDE);
+            platform::PostMessage(window, WM_COMMAND, traymenu::kRestore, 0);
+        } else if (frame > 2 && !shownAgain && platform::IsWindowVisible(window)) {
+            shownAgain = true;
+            platform::PostMessage(window, WM_COMMAND, traymenu::kQuit, 0);
+        } else if (frame > 50) {
+            platform::PostMessage(window, WM_CLOSE, 0, 0); // the commands did nothing
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    EXPECT_TRUE(shownAgain) << m_probe->times.size();
+    EXPECT_LT(m_probe->times.size(), 50u);
 }
 
 } // namespace

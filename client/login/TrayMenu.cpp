@@ -1,0 +1,43 @@
+#include "login/TrayMenu.h"
+
+#include "login/LocalIni.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+#include "shell/TQApp.h"
+
+namespace traymenu {
+
+namespace {
+
+void OpenPage(const platform::WString& url) {
+    // ShellOpen hands the text to the desktop's default handler as one
+    // argument; an empty setting opens nothing.
+    if (!url.empty())
+        platform::ShellOpen(platform::WideToUtf8(url));
+}
+
+} // namespace
+
+bool HandleCommand(HWND mainWindow, int id) {
+    switch (id) {
+    case kHomePage:
+        OpenPage(LocalIni::HomeUrl());
+        return true;
+    case kTopUp:
+        OpenPage(LocalIni::MoneyUrl());
+        return true;
+    case kRestore:
+        platform::ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
+        return true;
+    case kBackToLogin:
+        CTQApp::Instance()->RestartToLogin();
+        return true;
+    case kQuit:
+        platform::PostMessage(mainWindow, WM_CLOSE, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace traymenu
