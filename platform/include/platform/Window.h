@@ -114,6 +114,27 @@ PLATFORM_API RECT CenterRect(const RECT& window, const RECT& over, const RECT& a
 // that is visible and not minimised, else over the work area; size unchanged.
 PLATFORM_API bool CenterWindow(HWND hwnd, HWND owner);
 
+// Enabled state (WS_DISABLED): a disabled window receives no mouse or keyboard
+// input, as a dialog's owner while the dialog is modal. EnableWindow answers
+// whether the window was disabled before.
+PLATFORM_API bool EnableWindow(HWND hwnd, bool enable);
+PLATFORM_API bool IsWindowEnabled(HWND hwnd);
+
+// ---- software frames and shapes ------------------------------------------------
+// Shows a frame drawn in software in a top-level system window: `pixels` are
+// 0x00RRGGBB (the top byte ignored), `pitchPixels` values per row, drawn at the
+// window's top-left corner. Only for windows whose system window never had a GL
+// context made for it. False for child windows, windows without a system window
+// and calls from other threads than the video thread.
+PLATFORM_API bool PresentPixels(HWND hwnd, const uint32_t* pixels, int width, int height, int pitchPixels);
+// The window region (SetWindowRgn): the union of the rectangles, in client
+// coordinates; outside it the window shows nothing and takes no input. An empty
+// list removes the region. Under X11 the shape goes to the X server (the Shape
+// extension); on other drivers the region is only recorded. False for unknown
+// windows.
+PLATFORM_API bool SetWindowRegion(HWND hwnd, const std::vector<RECT>& rects);
+PLATFORM_API std::vector<RECT> GetWindowRegion(HWND hwnd);
+
 // ---- focus, activation, capture ----------------------------------------------
 PLATFORM_API HWND SetFocus(HWND hwnd);
 PLATFORM_API HWND GetFocus();
