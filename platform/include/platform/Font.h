@@ -47,18 +47,25 @@ struct GlyphBitmap {
 class PLATFORM_API Font {
 public:
     // Opens a face by Windows face name ("宋体", "SimSun", "Arial", "Tahoma", …;
-    // Chinese faces map to an installed CJK face) at a cell height in pixels.
-    // A height below zero asks for that character height (em size) instead, as
-    // a negative LOGFONT height does. Null when no font at all is installed.
+    // Chinese faces and the empty name map to an installed CJK face, Latin
+    // ones to fontconfig's sans-serif, serif or monospace face) at a cell
+    // height in pixels. A height below zero asks for that character height (em
+    // size) instead, as a negative LOGFONT height does; 0 is a 12-pixel em.
+    // Heights are clamped to 1..512 pixels. Bold and italic take the face's
+    // bold or italic style, synthesized when it has none. Null when no font at
+    // all is installed. Any thread may open fonts; one Font is used from one
+    // thread at a time.
     static std::shared_ptr<Font> Open(WStringView faceName, int height, bool bold = false, bool italic = false);
     virtual ~Font() = default;
 
     virtual FontMetrics Metrics() const = 0;
-    // False for characters no installed face can draw (nothing is written).
+    // False for characters no installed face can draw and for values that are
+    // no Unicode scalar value (nothing is written).
     virtual bool Glyph(char32_t ch, GlyphBitmap& out) = 0;
     virtual bool GlyphMetricsOf(char32_t ch, GlyphMetrics& out) = 0;
     // The sum of the cell increments of a line of UTF-16 text (surrogate pairs
-    // taken as one character).
+    // taken as one character, an unpaired surrogate as U+FFFD; characters no
+    // face can draw add nothing).
     virtual int TextWidth(WStringView text) = 0;
 };
 
