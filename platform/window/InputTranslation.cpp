@@ -573,6 +573,14 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
 void TranslateFor(HWND topLevel, const SDL_Event& event, bool fromSystem) {
     if (!topLevel)
         return;
+    // A disabled window (the owner of a modal dialog) takes no input; releases
+    // still pass so that the key and button state does not stay pressed, and the
+    // mouse still reaches a window that holds the capture.
+    bool keyPress = event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT;
+    bool mousePress =
+        event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL;
+    if ((keyPress || (mousePress && !GetCapture())) && !IsWindowEnabled(topLevel))
+        return;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:

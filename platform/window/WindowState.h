@@ -61,6 +61,7 @@ struct WindowRecord {
     bool mouseInside = false;
     HICON iconBig = nullptr;
     HICON iconSmall = nullptr;
+    std::vector<RECT> region; // SetWindowRegion's rectangles; empty: none
 };
 
 // A SendMessage from another thread, waiting for the owner to handle it.

@@ -6,6 +6,14 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InputTranslation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoftwareFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Windowing.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::SDL2)
+# Window shapes (SetWindowRegion) through the X11 Shape extension when SDL runs
+# on X11; without libXext regions are only recorded.
+pkg_check_modules(XEXT IMPORTED_TARGET xext x11)
+if(XEXT_FOUND)
+  target_compile_definitions(platform PRIVATE TESSEL_HAVE_XSHAPE)
+  target_link_libraries(platform PRIVATE PkgConfig::XEXT)
+endif()

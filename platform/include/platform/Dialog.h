@@ -173,6 +173,11 @@ protected:
     virtual void OnMoved();
     virtual void OnShown(bool visible);
     virtual void OnEnabled(bool enabled);
+    // After the control joined a dialog (Parent() is set).
+    virtual void OnAttached();
+    // For controls made of controls (the combo box's field): the part belongs to
+    // the same dialog but is not one of its items.
+    static void AttachPart(Control& part, Dialog* dialog);
 
 private:
     friend class Dialog;
@@ -324,9 +329,10 @@ public:
     bool CaretVisible() const; // focused and in the visible half of the blink
     int CaretPos() const { return m_caret; }
     int ScrollOffset() const { return m_scroll; } // pixels of text scrolled out on the left
-    // Notification code sent on changes (EN_CHANGE; the combo box asks for
-    // CBN_EDITCHANGE under its own id).
-    void SetChangeNotification(int commandId, UINT code);
+    // Called instead of the EN_CHANGE notification when the user changes the
+    // text (the combo box turns it into CBN_EDITCHANGE); changes made by the
+    // program then notify nobody.
+    void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
     // Inner margin of the text, left and right.
     void SetMargins(int left, int right);
     void SetFramed(bool framed) { m_framed = framed; }
@@ -347,15 +353,15 @@ protected:
     void OnKillFocus() override;
 
 private:
-    struct Impl;
-    friend struct Impl;
     WString DisplayText() const;
     int PosFromX(int x);
     int XOfPos(int pos);
     void ScrollToCaret();
     void Replace(int start, int end, WStringView text, bool user);
     void MoveCaret(int pos, bool extend);
-    void Changed();
+    void Changed(bool user);
+    void Insert(WStringView text);
+    void Erase(bool forward);
 
     size_t m_limit = 30000;
     char16_t m_mask = 0;
@@ -369,8 +375,9 @@ private:
     bool m_hasUndo = false;
     WString m_undoText;
     int m_undoAnchor = 0, m_undoCaret = 0;
-    int m_notifyId = -1;
-    UINT m_notifyCode = EN_CHANGE;
+    std::function<void()> m_onChange;
+    bool m_focused = false;
+    char16_t m_pendingHigh = 0; // first half of a surrogate pair typed
     int m_marginLeft = 2, m_marginRight = 2;
     bool m_framed = true;
 };
@@ -429,6 +436,7 @@ protected:
     void OnSetFocus() override;
     void OnKillFocus() override;
     void OnMoved() override;
+    void OnAttached() override;
 
 private:
     struct Popup;
@@ -445,8 +453,8 @@ private:
     int m_top = 0;
     int m_visibleItems = 8;
     bool m_buttonDown = false;
-    bool m_fieldCaptured = false;
     std::unique_ptr<Popup> m_popup;
+    std::unique_ptr<Popup> m_closed; // the last list, kept until its procedure has returned
 };
 
 // ---- Dialog -----------------------------------------------------------------------
