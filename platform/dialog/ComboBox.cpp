@@ -210,7 +210,13 @@ void ComboBox::ShowDropDown(bool show) {
             SetWindowUserData(popup->hwnd, nullptr);
             if (GetCapture() == popup->hwnd)
                 platform::ReleaseCapture();
+            // A desktop that activated the list gives the activation back.
+            bool hadFocus = GetFocus() == popup->hwnd || GetActiveWindow() == popup->hwnd;
             DestroyWindow(popup->hwnd);
+            if (hadFocus && Parent() && Parent()->Window()) {
+                SetForegroundWindow(Parent()->Window());
+                platform::SetFocus(Parent()->Window());
+            }
         }
         Invalidate();
         SendCommand(CBN_CLOSEUP);
@@ -265,6 +271,16 @@ void ComboBox::ShowDropDown(bool show) {
             RenderList();
             return 0;
         }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+            // Keys reach the list when the desktop activated it.
+            return Handle(message, wParam, lParam);
+        case WM_KILLFOCUS:
+            if (Parent() && reinterpret_cast<HWND>(wParam) != Parent()->Window())
+                ShowDropDown(false);
+            return 0;
         case WM_PAINT:
             RenderList();
             return DefWindowProc(p->hwnd, message, wParam, lParam);
@@ -403,6 +419,15 @@ LRESULT ComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         ShowDropDown(false);
         return 0;
+    case WM_KILLFOCUS:
+        // Desktops may activate the list's window when it shows: while it is
+        // open, the dialog window's own focus changes leave it open (its
+        // capture closes it on a click elsewhere, its own focus loss too).
+        if (m_popup && lParam == 1) {
+            m_edit->Handle(WM_KILLFOCUS, 0, 0);
+            return 0;
+        }
+        return Control::OnMessage(message, wParam, lParam);
     case WM_ENABLE:
         if (wParam == 0)
             ShowDropDown(false);

@@ -718,8 +718,11 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         // The window's keyboard focus: the focused control shows or hides its
         // caret and selection.
+        // The focused control hears of it with lParam 1 (the window's focus,
+        // not the dialog's choice of control, changed) and, for WM_KILLFOCUS,
+        // wParam the window taking the focus.
         if (m_focus)
-            m_focus->Handle(message, 0, 0);
+            m_focus->Handle(message, message == WM_KILLFOCUS ? wParam : 0, 1);
         return OnMessage(message, wParam, lParam);
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
