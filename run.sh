@@ -1,13 +1,51 @@
 #!/usr/bin/env bash
-# Builds everything and runs the client on the demo installation.
-# Installs the Debian packages it needs first (tools/setup/install-deps.sh).
+# Builds everything and runs the client on the demo installation, with the
+# development server on this machine's loopback as its login, hall, picture and
+# video servers. Installs the Debian packages it needs first
+# (tools/setup/install-deps.sh). The server stops when the client ends.
+#
+# With a display the client shows its login dialog: log in as "demo" with the
+# password "demo123". Without one (no DISPLAY or WAYLAND_DISPLAY) it runs on
+# SDL's offscreen driver, logs in by itself and writes a picture of the hall to
+# build/release/bin/hall.png before it ends.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/setup/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 bin=build/release/bin
+login_port=19001 # the port of the demo's "server.luac" lines
+
+log="$(mktemp -t devserver.XXXXXX.log)"
+"$bin/devserver" --login "$login_port" --accounts "$bin/accounts.txt" \
+  --hall 0 --pic 0 --video 0 >"$log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  grep -q "login listening" "$log" && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    cat "$log" >&2
+    echo "run.sh: the development server did not start (is port $login_port taken?)" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "run.sh: development server running (log: $log)"
+
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+  echo "run.sh: no display; logging in as demo by itself and writing $bin/hall.png"
+  "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1
+  rm -f "$bin/hall.png"
+  TESSEL_HALL_SCREENSHOT=hall.png "$bin/client" -n "$@"
+  # The demo installation is left as a user would find it: no auto-login.
+  "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 --no-auto-login
+  if [[ -f "$bin/hall.png" ]]; then
+    echo "run.sh: the hall ran; its picture is $bin/hall.png"
+  else
+    echo "run.sh: no picture of the hall was written" >&2
+    exit 1
+  fi
+else
+  "$bin/client" -n "$@"
 fi
-exec "$bin/client" -n "$@"

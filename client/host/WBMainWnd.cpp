@@ -164,6 +164,16 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
 // ---------------------------------------------------------------------------
 // The frame
 
+namespace {
+std::u16string g_screenshotFile;
+int g_screenshotFrames = 0;
+} // namespace
+
+void CWBMainWnd::SetClosingScreenshot(std::u16string file, int frames) {
+    g_screenshotFile = std::move(file);
+    g_screenshotFrames = frames;
+}
+
 void CWBMainWnd::RunFrame() {
     if (m_engine == nullptr)
         return;
@@ -173,6 +183,12 @@ void CWBMainWnd::RunFrame() {
     m_engine->BeginScene(nullptr);
     m_engine->Render();
     // The particle systems draw here.
+    if (!g_screenshotFile.empty() && ++m_frames == g_screenshotFrames) {
+        // Read before the frame is presented: afterwards the back buffer's
+        // contents are undefined.
+        m_engine->SaveScreen(g_screenshotFile.c_str());
+        platform::PostMessage(m_window, WM_CLOSE, 0, 0);
+    }
     m_engine->EndScene();
 }
 

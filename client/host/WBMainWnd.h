@@ -25,6 +25,11 @@ public:
     bool CreateMainWindow(const std::u16string& title, int width, int height, DWORD style);
     void RunFrame();
 
+    // For runs without a screen (the demo's headless run): after `frames`
+    // frames the window writes its picture to `file` (PNG, a name in the
+    // program directory) and closes. Off when the name is empty.
+    static void SetClosingScreenshot(std::u16string file, int frames);
+
     bool OnEvent(const InputEvent&) override { return false; }
 
     HWND GetWindow() const { return m_window; }
@@ -55,4 +60,5 @@ private:
     CTQBaseWindow m_script;
     uint32_t m_startTime = 0;
     HICON m_smallIcon = nullptr;
+    int m_frames = 0;
 };

@@ -4,14 +4,17 @@
 
 #include "login/LocalIni.h"
 #include "login/LoginFlow.h"
+#include "login/OpationDlg.h"
+#include "login/TQBoxDlg.h"
 #include "net/WBNet.h"
 #include "platform/Process.h"
 
+using namespace platform::dialog;
+
 namespace {
 
-constexpr char16_t kDialogClass[] = u"TQLoginDialog";
-// The dialog's size while it carries no skin.
-constexpr int kDialogWidth = 400;
+// The dialog as its resource lays it out, before the skin applies.
+constexpr int kDialogWidth = 380;
 constexpr int kDialogHeight = 300;
 
 std::u16string LineName(bool telecom, int index) {
@@ -37,55 +40,186 @@ void CloseLoginConnection() {
         net->Close();
 }
 
+struct ButtonDef {
+    int id;
+    const char* element;
+    const char16_t* text;
+    RECT rect;
+};
+const ButtonDef kBitmapButtons[] = {
+    {CMainDlg::kKeyboard, "LOGIN_KEY_BTN", u"", {300, 127, 324, 149}},
+    {CMainDlg::kClose, "LOGIN_CLOSE_BTN", u"关闭", {350, 4, 374, 24}},
+    {CMainDlg::kLogin, "LOGIN_LOGIN_BTN", u"登录", {50, 254, 134, 284}},
+    {CMainDlg::kRegister, "LOGIN_REISTER_BTN", u"注册", {148, 254, 232, 284}},
+    {CMainDlg::kOptions, "LOGIN_OPATION_BTN", u"系统设置", {246, 254, 330, 284}},
+};
+
+const char* const kLineElements[8] = {"LOGIN_DX_BTN1", "LOGIN_DX_BTN2", "LOGIN_DX_BTN3", "LOGIN_DX_BTN4",
+                                      "LOGIN_WT_BTN1", "LOGIN_WT_BTN2", "LOGIN_WT_BTN3", "LOGIN_WT_BTN4"};
+const char16_t* const kLineTexts[8] = {u"电信登录1", u"电信登录2", u"电信登录3", u"电信登录4",
+                                       u"网通登录1", u"网通登录2", u"网通登录3", u"网通登录4"};
+
+// The password box ignores undo, the right button and the clipboard: what it
+// holds may be the stored digest, which must not leave it.
+bool PasswordFilter(UINT message, WPARAM, LPARAM) {
+    switch (message) {
+    case EM_UNDO:
+    case WM_UNDO:
+    case WM_RBUTTONDOWN:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-CMainDlg::CMainDlg() = default;
+CMainDlg::CMainDlg() {
+    m_boxRunner = [](HWND owner, const std::u16string& caption, const std::u16string& text) {
+        CTQBoxDlg box(caption, text);
+        box.DoModal(owner);
+    };
+}
 
 CMainDlg::~CMainDlg() {
     Destroy();
 }
 
 HWND CMainDlg::Create() {
-    platform::WNDCLASS wc;
-    wc.lpfnWndProc = &CMainDlg::WindowProc;
-    wc.className = kDialogClass;
-    platform::RegisterClass(wc); // already registered by an earlier dialog: fine
-    m_window = platform::CreateWindowEx(0, kDialogClass, u"", WS_POPUP, 0, 0, kDialogWidth, kDialogHeight,
-                                        nullptr, this);
-    if (m_window == nullptr)
+    if (!Dialog::Create(nullptr))
         return nullptr;
-    platform::SetWindowUserData(m_window, this);
-    platform::CenterWindow(m_window, nullptr);
-    OnInitDialog();
-    return m_window;
+    return Window();
 }
 
 void CMainDlg::Destroy() {
-    if (m_window != nullptr) {
-        HWND window = m_window;
-        m_window = nullptr;
-        platform::SetWindowUserData(window, nullptr);
-        platform::DestroyWindow(window);
-    }
+    Dialog::Destroy();
 }
 
 bool CMainDlg::PreTranslateMessage(const platform::MSG& msg) {
-    // Keys that reach the dialog itself are swallowed; the controls have none yet.
-    return msg.hwnd == m_window && msg.message == WM_KEYDOWN;
+    // Keys that reach the dialog itself, with no control to take them, are swallowed.
+    return msg.hwnd == Window() && msg.message == WM_KEYDOWN && Focus() == nullptr;
 }
 
-LRESULT CMainDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* dialog = static_cast<CMainDlg*>(platform::GetWindowUserData(hwnd));
-    if (dialog == nullptr || dialog->m_window != hwnd)
-        return platform::DefWindowProc(hwnd, message, wParam, lParam);
-    return dialog->OnMessage(message, wParam, lParam);
+// ---------------------------------------------------------------------------
+// Start
+
+void CMainDlg::BuildControls() {
+    SetClientSize(kDialogWidth, kDialogHeight);
+    SetTextColour(0xFFFFFF);
+    for (const ButtonDef& def : kBitmapButtons) {
+        auto* button = Add(std::make_unique<BitmapButton>(def.id));
+        button->Move(def.rect);
+        button->SetText(def.text);
+    }
+    auto* accountLabel = Add(std::make_unique<StaticText>(kAccountLabel));
+    accountLabel->Move(RECT{60, 96, 108, 118});
+    accountLabel->SetText(u"帐  号");
+    auto* passwordLabel = Add(std::make_unique<StaticText>(kPasswordLabel));
+    passwordLabel->Move(RECT{60, 127, 108, 149});
+    passwordLabel->SetText(u"密  码");
+    m_account = Add(std::make_unique<ComboBox>(kAccountBox));
+    m_account->Move(RECT{112, 96, 296, 118});
+    m_password = Add(std::make_unique<Edit>(kPasswordBox));
+    m_password->Move(RECT{112, 127, 296, 149});
+    m_password->SetPasswordChar(u'*');
+    m_savePassword = Add(std::make_unique<CheckBox>(kSavePasswordBox));
+    m_savePassword->Move(RECT{112, 158, 202, 176});
+    m_savePassword->SetText(u"记住密码");
+    m_autoLogin = Add(std::make_unique<CheckBox>(kAutoLoginBox));
+    m_autoLogin->Move(RECT{206, 158, 296, 176});
+    m_autoLogin->SetText(u"自动登录");
+    for (int i = 0; i < 8; ++i) {
+        auto* line = Add(std::make_unique<CTQPushButton>(kFirstDxLine + i));
+        int column = i % 4, row = i / 4;
+        line->Move(RECT{22 + column * 86, 186 + row * 30, 102 + column * 86, 210 + row * 30});
+        line->SetText(kLineTexts[i]);
+    }
+}
+
+void CMainDlg::ApplySkin() {
+    CTQLoginRes skin;
+    if (!skin.OpenSkin(u"login.tqp", "Login.luac"))
+        return; // unskinned: the controls stay where the resource put them
+    skin.LoadPicture("LOGIN_MAIN_BG", m_background);
+    skin.LoadPicture("LOGIN_IMAGE", m_image);
+    for (const ButtonDef& def : kBitmapButtons)
+        skin.LoadBitmapButton(def.element, static_cast<BitmapButton*>(Item(def.id)));
+    skin.PlaceWindow("LOGIN_USERNAME_WND", m_account);
+    skin.PlaceWindow("LOGIN_PASSWORD_WND", m_password);
+    skin.PlaceWindow("LOGIN_SAVEPASSWORD", m_savePassword);
+    skin.PlaceWindow("LOGIN_AUTOLOGIN", m_autoLogin);
+    for (int i = 0; i < 8; ++i)
+        skin.LoadPushButton(kLineElements[i], LineButton(kFirstDxLine + i));
+}
+
+bool CMainDlg::OnInitDialog() {
+    BuildControls();
+    CenterOn(nullptr);
+    ApplySkin();
+    m_account->Field().SetLimitText(kTextLimit);
+    m_password->SetLimitText(kTextLimit);
+    m_caption = DialogCaption();
+    platform::SetWindowText(Window(), m_caption.c_str());
+    skin::SizeToBackground(*this, m_background);
+    ChooseLine(true, 1);
+    LineButton(kFirstDxLine)->SetPushed(true);
+    if (m_event.LoadConfig(u"config.db"))
+        LoadStoredLogin();
+    return true;
+}
+
+void CMainDlg::LoadStoredLogin() {
+    m_event.LoadServerLines();
+
+    std::u16string line = m_event.GetLineName();
+    int index = m_event.GetLineIndex();
+    bool telecom = true;
+    if (index >= 1 && index <= 4 && (line == LineName(true, index) || line == LineName(false, index)))
+        telecom = line[0] == u'D';
+    else
+        index = 1;
+    ChooseLine(telecom, index);
+    LineButton((telecom ? kFirstDxLine : kFirstWtLine) + index - 1)->SetPushed(true);
+
+    const CTQApp* app = CTQApp::Instance();
+    for (const std::u16string& item : app->accountKind != 0 ? m_event.SecondHistory() : m_event.History())
+        m_account->AddString(item);
+    if (m_account->GetCount() > 0) {
+        SelectAccount(0);
+        std::u16string saved = m_event.GetAccount();
+        if (!saved.empty())
+            for (int i = 0; i < m_account->GetCount(); ++i)
+                if (BeginsWith(m_account->GetLBText(i), saved)) {
+                    SelectAccount(i);
+                    break;
+                }
+    }
+    if (m_event.IsSavePassword()) {
+        // The stored digest stands for the password from now on.
+        m_savePassword->SetCheck(true);
+        m_password->SetText(m_event.GetPasswordDigest());
+    }
+    skin::CutRegion(*this, {&m_background, &m_image});
+    if (m_event.IsAutoLogin()) {
+        m_autoLogin->SetCheck(true);
+        platform::PostMessage(Window(), WM_COMMAND, kLogin, 0);
+    }
+    m_password->SetMessageFilter(PasswordFilter);
+}
+
+bool CMainDlg::OnEraseBackground(platform::Canvas& canvas) {
+    Dialog::OnEraseBackground(canvas);
+    m_background.DrawTransparent(canvas);
+    m_image.DrawTransparent(canvas);
+    return true;
 }
 
 LRESULT CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam));
-        return 0;
     case WM_LOGIN_BUSY:
         OnBusy(wParam != 0, static_cast<int>(lParam));
         return 0;
@@ -100,57 +234,21 @@ LRESULT CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLoginComplete();
         return 0;
     case WM_CLOSE:
-        OnCommand(kClose);
+        Command(kClose);
         return 0;
     default:
-        return platform::DefWindowProc(m_window, message, wParam, lParam);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Start
-
-void CMainDlg::OnInitDialog() {
-    m_caption = DialogCaption();
-    platform::SetWindowText(m_window, m_caption.c_str());
-    if (!m_event.LoadConfig(u"config.db"))
-        return; // no history, no saved password, line DX1, no server lines
-    m_event.LoadServerLines();
-
-    std::u16string line = m_event.GetLineName();
-    int index = m_event.GetLineIndex();
-    if (index >= 1 && index <= 4 && (line == LineName(true, index) || line == LineName(false, index)))
-        ChooseLine(line[0] == u'D', index, false);
-    else
-        ChooseLine(true, 1, false);
-
-    const CTQApp* app = CTQApp::Instance();
-    m_accountItems = app->accountKind != 0 ? m_event.SecondHistory() : m_event.History();
-    if (!m_accountItems.empty()) {
-        SelectAccount(0);
-        std::u16string saved = m_event.GetAccount();
-        if (!saved.empty())
-            for (size_t i = 0; i < m_accountItems.size(); ++i)
-                if (BeginsWith(m_accountItems[i], saved)) {
-                    SelectAccount(static_cast<int>(i));
-                    break;
-                }
-    }
-    if (m_event.IsSavePassword()) {
-        // The stored digest stands for the password from now on.
-        m_savePasswordBox = true;
-        m_passwordText = m_event.GetPasswordDigest();
-    }
-    if (m_event.IsAutoLogin()) {
-        m_autoLoginBox = true;
-        platform::PostMessage(m_window, WM_COMMAND, kLogin, 0);
+        return Dialog::OnMessage(message, wParam, lParam);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 
-void CMainDlg::OnCommand(int id) {
+void CMainDlg::OnCommand(int id, int) {
+    Command(id);
+}
+
+void CMainDlg::Command(int id) {
     if (id == kLogin) {
         OnLoginCommand();
     } else if (id == kClose) {
@@ -161,21 +259,30 @@ void CMainDlg::OnCommand(int id) {
         std::u16string url = LocalIni::RegisterUrl();
         if (!url.empty())
             platform::ShellOpen(platform::WideToUtf8(url));
+    } else if (id == kOptions) {
+        OnOptions();
     } else if (id >= kFirstDxLine && id < kFirstDxLine + 4) {
-        ChooseLine(true, id - kFirstDxLine + 1, true);
+        ChooseLine(true, id - kFirstDxLine + 1);
     } else if (id >= kFirstWtLine && id < kFirstWtLine + 4) {
-        ChooseLine(false, id - kFirstWtLine + 1, true);
+        ChooseLine(false, id - kFirstWtLine + 1);
     }
-    // 1006, 1031 and the options dialog (1018) do nothing yet.
+    // 1006, 1007 and 1031 do nothing.
 }
 
-void CMainDlg::ChooseLine(bool telecom, int index, bool clicked) {
+CTQPushButton* CMainDlg::LineButton(int id) const {
+    return static_cast<CTQPushButton*>(Item(id));
+}
+
+void CMainDlg::ChooseLine(bool telecom, int index) {
     m_telecom = telecom;
     m_lineIndex = index;
-    int id = (telecom ? kFirstDxLine : kFirstWtLine) + index - 1;
-    // A click on the selected button unselects it (the button toggles), the
-    // choice stays; the other seven buttons are cleared.
-    m_pushedLine = clicked && m_pushedLine == id ? 0 : id;
+    // One group: the other seven show unselected. The chosen button keeps what
+    // its own press made of it (a press on a selected button unselects it; the
+    // choice stays).
+    int chosen = (telecom ? kFirstDxLine : kFirstWtLine) + index - 1;
+    for (int id = kFirstDxLine; id < kFirstDxLine + 8; ++id)
+        if (id != chosen)
+            LineButton(id)->SetPushed(false);
 }
 
 std::u16string CMainDlg::ChosenLine() const {
@@ -183,26 +290,78 @@ std::u16string CMainDlg::ChosenLine() const {
 }
 
 bool CMainDlg::IsLineButtonPushed(int id) const {
-    return m_pushedLine == id;
+    CTQPushButton* button = LineButton(id);
+    return button != nullptr && button->IsPushed();
 }
 
+void CMainDlg::OnOptions() {
+    COpationDlg options(Options());
+    if (options.DoModal(Window()) == COpationDlg::kOk) {
+        Options() = options.Options();
+        CTQApp::Instance()->SaveOptions();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The controls as the user sets them
+
 void CMainDlg::SetAccountText(const std::u16string& text) {
-    m_accountText = text.substr(0, kTextLimit);
-    m_selected = -1;
+    m_account->SetCurSel(-1);
+    m_account->SetText(text.substr(0, kTextLimit));
 }
 
 void CMainDlg::SelectAccount(int index) {
-    if (index < 0 || index >= static_cast<int>(m_accountItems.size())) {
-        m_selected = -1;
-        return;
-    }
-    m_selected = index;
-    m_accountText = m_accountItems[static_cast<size_t>(index)];
+    m_account->SetCurSel(index >= 0 && index < m_account->GetCount() ? index : -1);
 }
 
 void CMainDlg::SetPasswordText(const std::u16string& text) {
-    m_passwordText = text.substr(0, kTextLimit);
+    m_password->SetText(text.substr(0, kTextLimit));
 }
+
+void CMainDlg::SetSavePasswordBox(bool on) {
+    m_savePassword->SetCheck(on);
+}
+
+void CMainDlg::SetAutoLoginBox(bool on) {
+    m_autoLogin->SetCheck(on);
+}
+
+std::vector<std::u16string> CMainDlg::AccountItems() const {
+    std::vector<std::u16string> items;
+    for (int i = 0; i < m_account->GetCount(); ++i)
+        items.push_back(m_account->GetLBText(i));
+    return items;
+}
+
+int CMainDlg::SelectedAccount() const {
+    return m_account->GetCurSel();
+}
+
+std::u16string CMainDlg::AccountText() const {
+    return m_account->Text();
+}
+
+std::u16string CMainDlg::PasswordText() const {
+    return m_password->Text();
+}
+
+bool CMainDlg::SavePasswordBox() const {
+    return m_savePassword->IsChecked();
+}
+
+bool CMainDlg::AutoLoginBox() const {
+    return m_autoLogin->IsChecked();
+}
+
+bool CMainDlg::ControlsEnabled() const {
+    for (int id : {kAccountBox, kPasswordBox, kAutoLoginBox, kSavePasswordBox, kAccountLabel, kLogin})
+        if (!Item(id)->IsEnabled())
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The login
 
 void CMainDlg::OnLoginCommand() {
     CTQApp* app = CTQApp::Instance();
@@ -213,19 +372,20 @@ void CMainDlg::OnLoginCommand() {
         OnBusy(false, 0);
         return;
     }
-    std::u16string account =
-        m_selected >= 0 ? m_accountItems[static_cast<size_t>(m_selected)] : m_accountText;
+    int selected = m_account->GetCurSel();
+    std::u16string account = selected >= 0 ? m_account->GetLBText(selected) : m_account->Text();
     account = account.substr(0, CTQLoginEvent::kAccountChars);
-    if (account.size() < 3 || std::min<size_t>(m_passwordText.size(), 12) < 6) {
-        platform::PostMessage(m_window, WM_LOGIN_SHOW_BOX, reinterpret_cast<WPARAM>(u"登陆失败！"),
+    std::u16string password = m_password->Text().substr(0, 32);
+    if (account.size() < 3 || std::min<size_t>(password.size(), 12) < 6) {
+        platform::PostMessage(Window(), WM_LOGIN_SHOW_BOX, reinterpret_cast<WPARAM>(u"登陆失败！"),
                               reinterpret_cast<LPARAM>(u"用户名或密码错误！"));
         return;
     }
     m_event.SetLine(LineName(m_telecom, m_lineIndex), m_lineIndex);
     m_event.SetAccount(account, 0);
-    m_event.SetPassword(m_passwordText);
-    m_event.SetSavePassword(m_savePasswordBox);
-    m_event.SetAutoLogin(m_autoLoginBox);
+    m_event.SetPassword(password);
+    m_event.SetSavePassword(m_savePassword->IsChecked());
+    m_event.SetAutoLogin(m_autoLogin->IsChecked());
     m_event.SaveConfig();
     m_event.StartLogin();
 }
@@ -233,31 +393,37 @@ void CMainDlg::OnLoginCommand() {
 void CMainDlg::OnBusy(bool busy, int result) {
     m_busy = busy;
     if (result == 4) {
-        if (m_selected >= 0) {
-            std::u16string name = m_accountItems[static_cast<size_t>(m_selected)];
+        int selected = m_account->GetCurSel();
+        if (selected >= 0) {
+            std::u16string name = m_account->GetLBText(selected);
             if (CTQApp::Instance()->accountKind != 0)
                 m_event.RemoveFromSecondHistory(name);
             else
                 m_event.RemoveFromHistory(name);
-            m_accountItems.erase(m_accountItems.begin() + m_selected);
-            m_selected = -1;
+            m_account->DeleteString(selected);
+            m_account->SetCurSel(-1);
         }
-        m_accountText.clear();
+        m_account->SetText(u"");
     }
+    for (int id : {kAccountBox, kPasswordBox, kAutoLoginBox, kSavePasswordBox, kAccountLabel, kLogin})
+        Item(id)->Enable(!busy);
 }
 
 void CMainDlg::OnLoginComplete() {
     CTQApp* app = CTQApp::Instance();
-    std::u16string typed = m_accountText.substr(0, CTQLoginEvent::kAccountChars);
-    if (m_selected < 0 && std::none_of(m_accountItems.begin(), m_accountItems.end(),
-                                       [&](const std::u16string& item) { return BeginsWith(item, typed); })) {
-        m_accountItems.insert(m_accountItems.begin(), typed);
-        m_selected = 0;
+    std::u16string typed = m_account->Text().substr(0, CTQLoginEvent::kAccountChars);
+    std::vector<std::u16string> items = AccountItems();
+    if (m_account->GetCurSel() < 0 &&
+        std::none_of(items.begin(), items.end(),
+                     [&](const std::u16string& item) { return BeginsWith(item, typed); })) {
+        m_account->InsertString(0, typed);
+        m_account->SetCurSel(0);
+        items.insert(items.begin(), typed);
     }
     if (app->accountKind != 0)
-        m_event.SaveSecondHistory(m_accountItems);
+        m_event.SaveSecondHistory(items);
     else
-        m_event.SaveHistory(m_accountItems);
+        m_event.SaveHistory(items);
     m_event.SaveConfig();
     app->SetLoggedIn(true);
     CloseLoginConnection();
@@ -269,7 +435,8 @@ void CMainDlg::ShowBox(const char16_t* caption, const char16_t* text) {
     m_boxCaption = caption != nullptr ? caption : u"";
     m_boxText = text != nullptr ? text : u"";
     ++m_boxCount;
-    platform::MessageBox(m_window, m_boxText.c_str(), m_boxCaption.c_str(), MB_OK);
+    if (m_boxRunner)
+        m_boxRunner(Window(), m_boxCaption, m_boxText);
 }
 
 void RegisterLoginDialog() {

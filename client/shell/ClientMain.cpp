@@ -1,5 +1,9 @@
 #include "shell/ClientMain.h"
 
+#include <cstdlib>
+
+#include "host/WBMainWnd.h"
+#include "login/MainDlg.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -50,7 +54,12 @@ int ClientMain(int argc, char** argv) {
         return 0;
     }
     MoveNewUpdaterIntoPlace();
+    // TESSEL_HALL_SCREENSHOT=<file in the program directory>: a run without a
+    // screen writes a picture of the hall after two seconds and ends.
+    if (const char* file = std::getenv("TESSEL_HALL_SCREENSHOT"); file != nullptr && *file != '\0')
+        CWBMainWnd::SetClosingScreenshot(platform::Utf8ToWide(file), 50);
     if (app->InitRuntime()) {
+        RegisterLoginDialog();
         if (app->RunLoginPhase(SW_SHOWNORMAL)) {
             if (app->IsLoggedIn())
                 app->RunMainLoop();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 
 #include "platform/Process.h"
 #include "platform/SingleInstanceLock.h"
@@ -59,9 +60,18 @@ TEST_F(Startup, WithoutDashNTheUpdaterStartsWithDashA) {
 TEST_F(Startup, DashNRunsTheClientAndMovesANewUpdaterIntoPlace) {
     InstallUpdater();
     m_dir.Write("Update/update", "new updater");
-    // Without a login dialog the client ends after its start-up; the updater
-    // is not started.
-    EXPECT_EQ(RunClient({"-nx"}), 0);
+    // The client starts and waits in its login dialog; the updater is not
+    // started, the new updater is moved into place and "net.txt" is made.
+    platform::ProcessId pid = platform::SpawnProcess(m_dir.Path() + "client", {"-nx"});
+    ASSERT_NE(pid, 0);
+    for (int i = 0;
+         i < 500 && !(fs::exists(m_dir.Path() + "net.txt") && !fs::exists(m_dir.Path() + "Update/update"));
+         ++i)
+        usleep(20000);
+    int code = -1;
+    EXPECT_FALSE(platform::WaitProcess(pid, code, 300)) << "the client ended without its login dialog";
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    platform::WaitProcess(pid, code, 20000);
     EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
     EXPECT_EQ(testsupport::TempDir::Read(m_dir.Path() + "update"), "new updater");
     EXPECT_FALSE(fs::exists(m_dir.Path() + "Update/update"));

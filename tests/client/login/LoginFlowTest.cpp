@@ -99,6 +99,7 @@ protected:
 
     CMainDlg& OpenDialog() {
         m_dialog = std::make_unique<CMainDlg>();
+        m_dialog->SetBoxRunner([](HWND, const std::u16string&, const std::u16string&) {});
         HWND window = m_dialog->Create();
         EXPECT_NE(window, nullptr);
         CTQApp::Instance()->SetLoginDialog(window);
@@ -130,10 +131,22 @@ protected:
         Pump([] { return false; }, 150);
     }
 
+    // The pointer rests on the control (long enough for its hover), then a click.
+    void Click(int id) {
+        RECT r = m_dialog->Item(id)->Rect();
+        int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        HWND window = m_dialog->GetWindow();
+        platform::InjectMouseMove(window, x, y);
+        Pump([] { return false; }, 120);
+        platform::InjectMouseButton(window, 0, true, x, y);
+        platform::InjectMouseButton(window, 0, false, x, y);
+        Settle();
+    }
+
     void Login(const std::u16string& account, const std::u16string& password) {
         m_dialog->SetAccountText(account);
         m_dialog->SetPasswordText(password);
-        m_dialog->OnCommand(CMainDlg::kLogin);
+        m_dialog->Command(CMainDlg::kLogin);
     }
 
     testsupport::TempDir m_dir;
@@ -216,7 +229,7 @@ TEST_F(LoginFlow, SuccessFillsTheApplicationAndSavesTheAccount) {
     EXPECT_EQ(m_dialog->SelectedAccount(), 0);
     EXPECT_TRUE(m_dialog->SavePasswordBox());
     EXPECT_EQ(m_dialog->PasswordText(), Md5("123456"));
-    m_dialog->OnCommand(CMainDlg::kLogin);
+    m_dialog->Command(CMainDlg::kLogin);
     ASSERT_TRUE(Pump([&] { return m_quit; }));
     EXPECT_EQ(m_server->GetStats(devserver::kLogin).lastLoginResult, 1);
     EXPECT_EQ(platform::AnsiToWide(m_server->GetStats(devserver::kLogin).lastLoginDigest), Md5("123456"));
@@ -226,7 +239,7 @@ TEST_F(LoginFlow, SuccessFillsTheApplicationAndSavesTheAccount) {
     CTQApp::DestroyInstance();
     OpenDialog();
     m_dialog->SetPasswordText(u"654321");
-    m_dialog->OnCommand(CMainDlg::kLogin);
+    m_dialog->Command(CMainDlg::kLogin);
     ASSERT_TRUE(
         Pump([&] { return !m_dialog->IsBusy() && m_server->GetStats(devserver::kLogin).logins == 3; }));
     EXPECT_EQ(platform::AnsiToWide(m_server->GetStats(devserver::kLogin).lastLoginDigest), Md5("654321"));
@@ -263,12 +276,12 @@ TEST_F(LoginFlow, NoSuchAccountLeavesTheHistoryAndTheNextSaveWritesIt) {
     OpenDialog();
     ASSERT_EQ(m_dialog->SelectedAccount(), 0);
     m_dialog->SetPasswordText(u"123456");
-    m_dialog->OnCommand(CMainDlg::kLogin);
+    m_dialog->Command(CMainDlg::kLogin);
     ASSERT_TRUE(Pump([&] { return m_dialog->BoxCount() == 1 && !m_dialog->IsBusy(); }));
     EXPECT_EQ(m_dialog->AccountItems(), (std::vector<std::u16string>{u"demo", u"other"}));
     EXPECT_EQ(m_dialog->AccountText(), u"");
     m_dialog->SelectAccount(0);
-    m_dialog->OnCommand(CMainDlg::kLogin);
+    m_dialog->Command(CMainDlg::kLogin);
     ASSERT_TRUE(Pump([&] { return m_quit; }));
     CTQLoginEvent stored;
     ASSERT_TRUE(stored.LoadConfig(u"config.db"));
@@ -298,7 +311,7 @@ TEST_F(LoginFlow, SuccessWithoutServerListStaysBusy) {
     // The login-pending record keeps coming back while the dialog is busy.
     EXPECT_EQ(CTQApp::Instance()->Queue().Size(), 1u);
     // A second press cancels the login and the dialog is usable again.
-    m_dialog->OnCommand(CMainDlg::kLogin);
+    m_dialog->Command(CMainDlg::kLogin);
     EXPECT_FALSE(m_dialog->IsBusy());
 }
 
@@ -306,7 +319,7 @@ TEST_F(LoginFlow, UnreachableOrUnknownLines) {
     StartServer();
     OpenDialog();
     // DX2 names a port where nothing listens.
-    m_dialog->OnCommand(CMainDlg::kFirstDxLine + 1);
+    m_dialog->Command(CMainDlg::kFirstDxLine + 1);
     Login(u"demo", u"123456");
     ASSERT_TRUE(Pump([&] { return m_dialog->BoxCount() == 1; }));
     EXPECT_EQ(m_dialog->LastBoxCaption(), u"提示");
@@ -316,8 +329,8 @@ TEST_F(LoginFlow, UnreachableOrUnknownLines) {
     // WT1's address has no port and WT3 is no line at all: the choice is saved,
     // nothing is shown and no login starts.
     for (int id : {static_cast<int>(CMainDlg::kFirstWtLine), CMainDlg::kFirstWtLine + 2}) {
-        m_dialog->OnCommand(id);
-        m_dialog->OnCommand(CMainDlg::kLogin);
+        m_dialog->Command(id);
+        m_dialog->Command(CMainDlg::kLogin);
         Settle();
         EXPECT_EQ(m_dialog->BoxCount(), 1);
         EXPECT_FALSE(m_dialog->IsBusy());
@@ -332,14 +345,24 @@ TEST_F(LoginFlow, LineButtonsFormOneGroupAndToggle) {
     StartServer();
     OpenDialog();
     EXPECT_TRUE(m_dialog->IsLineButtonPushed(CMainDlg::kFirstDxLine));
-    m_dialog->OnCommand(CMainDlg::kFirstWtLine + 3);
+    Click(CMainDlg::kFirstWtLine + 3);
     EXPECT_EQ(m_dialog->ChosenLine(), u"WT4");
     EXPECT_TRUE(m_dialog->IsLineButtonPushed(CMainDlg::kFirstWtLine + 3));
     EXPECT_FALSE(m_dialog->IsLineButtonPushed(CMainDlg::kFirstDxLine));
     // A click on the selected button unselects it; the choice stays.
-    m_dialog->OnCommand(CMainDlg::kFirstWtLine + 3);
+    Click(CMainDlg::kFirstWtLine + 3);
     EXPECT_FALSE(m_dialog->IsLineButtonPushed(CMainDlg::kFirstWtLine + 3));
     EXPECT_EQ(m_dialog->ChosenLine(), u"WT4");
+    // Released outside the button that holds the capture: the command still goes out.
+    RECT r = m_dialog->Item(CMainDlg::kFirstDxLine + 2)->Rect();
+    HWND window = m_dialog->GetWindow();
+    platform::InjectMouseMove(window, r.left + 5, r.top + 5);
+    Pump([] { return false; }, 120);
+    platform::InjectMouseButton(window, 0, true, r.left + 5, r.top + 5);
+    platform::InjectMouseMove(window, 5, 5);
+    platform::InjectMouseButton(window, 0, false, 5, 5);
+    Settle();
+    EXPECT_EQ(m_dialog->ChosenLine(), u"DX3");
     EXPECT_EQ(m_dialog->LoginEvent().ServerLines().size(), 3u); // DX1, DX2, WT1
     EXPECT_EQ(m_dialog->LoginEvent().ServerLines().at(u"WT1"), "bad");
 }

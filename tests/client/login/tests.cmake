@@ -8,3 +8,9 @@ tessel_test(config_tests
 tessel_test(login_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoginFlowTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
+
+# The login skins: skin scripts, pictures and the window region, the owner-drawn
+# push button, the message box and the options dialog.
+tessel_test(skin_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkinTest.cpp
+  LIBS clientlib tqpackcore testsupport)

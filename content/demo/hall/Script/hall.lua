@@ -37,3 +37,21 @@ end
 function hall_frames()
     return frames
 end
+
+-- The hall's picture: its backdrop, and a light that runs along the bottom
+-- edge so that a look at two frames shows the hall is alive.
+local backdrop
+function l_GameWnd:lf_BeginRender()
+    if backdrop == nil then
+        backdrop = TQEngine.TextureLoad("hall\\Image\\hall_bg.png") or false
+        if not backdrop then
+            log("lf_BeginRender: no backdrop hall\\Image\\hall_bg.png")
+        end
+    end
+    if backdrop then
+        TQEngine.TextureRenderStretch(backdrop, 0, 0, 1024, 724, 0.5, 0xFFFFFFFF)
+    end
+    local x = math.floor(TQEngine.TimerGetMilliseconds() / 4) % 1024
+    TQEngine.RenderLine(x, 700, x + 120, 700, "255,240,160,48")
+    return false
+end
