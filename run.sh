@@ -6,8 +6,9 @@
 #
 # With a display the client shows its login dialog: log in as "demo" with the
 # password "demo123". Without one (no DISPLAY or WAYLAND_DISPLAY) it runs on
-# SDL's offscreen driver, logs in by itself and writes a picture of the hall to
-# build/release/bin/hall.png before it ends.
+# SDL's offscreen driver, logs in by itself and writes pictures of the login
+# dialog and of the hall to build/release/bin/login.png and hall.png before it
+# ends.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/setup/install-deps.sh
@@ -36,12 +37,12 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
   echo "run.sh: no display; logging in as demo by itself and writing $bin/hall.png"
   "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1
-  rm -f "$bin/hall.png"
-  TESSEL_HALL_SCREENSHOT=hall.png "$bin/client" -n "$@"
+  rm -f "$bin/hall.png" "$bin/login.png"
+  TESSEL_LOGIN_SCREENSHOT=login.png TESSEL_HALL_SCREENSHOT=hall.png "$bin/client" -n "$@"
   # The demo installation is left as a user would find it: no auto-login.
   "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 --no-auto-login
   if [[ -f "$bin/hall.png" ]]; then
-    echo "run.sh: the hall ran; its picture is $bin/hall.png"
+    echo "run.sh: the hall ran; pictures of the login dialog and the hall: $bin/login.png, $bin/hall.png"
   else
     echo "run.sh: no picture of the hall was written" >&2
     exit 1

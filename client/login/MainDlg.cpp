@@ -7,6 +7,8 @@
 #include "login/OpationDlg.h"
 #include "login/TQBoxDlg.h"
 #include "net/WBNet.h"
+#include "platform/Image.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 
 using namespace platform::dialog;
@@ -76,7 +78,13 @@ bool PasswordFilter(UINT message, WPARAM, LPARAM) {
     }
 }
 
+std::u16string g_loginScreenshot;
+
 } // namespace
+
+void CMainDlg::SetLoginScreenshot(std::u16string file) {
+    g_loginScreenshot = std::move(file);
+}
 
 CMainDlg::CMainDlg() {
     m_boxRunner = [](HWND owner, const std::u16string& caption, const std::u16string& text) {
@@ -364,6 +372,17 @@ bool CMainDlg::ControlsEnabled() const {
 // The login
 
 void CMainDlg::OnLoginCommand() {
+    if (!g_loginScreenshot.empty()) {
+        Redraw();
+        const platform::Canvas& frame = Surface();
+        std::vector<uint32_t> opaque(frame.Data(),
+                                     frame.Data() + static_cast<size_t>(frame.Width()) * frame.Height());
+        for (uint32_t& pixel : opaque)
+            pixel |= 0xFF000000u;
+        platform::image::WritePngFile(platform::ResolvePath(g_loginScreenshot), frame.Width(), frame.Height(),
+                                      opaque.data());
+        g_loginScreenshot.clear();
+    }
     CTQApp* app = CTQApp::Instance();
     if (m_busy) {
         // A second press cancels the login under way, and the dialog is usable again.

@@ -70,6 +70,10 @@ public:
     const std::u16string& Caption() const { return m_caption; }
     CTQLoginEvent& LoginEvent() { return m_event; }
 
+    // For runs without a screen: the dialog writes its picture (PNG, a file
+    // name in the program directory) when the login starts. Off when empty.
+    static void SetLoginScreenshot(std::u16string file);
+
     // How message boxes are shown: by default the skinned box, modal over the
     // dialog. Tests put a recorder here instead.
     using BoxRunner =

@@ -58,6 +58,9 @@ int ClientMain(int argc, char** argv) {
     // screen writes a picture of the hall after two seconds and ends.
     if (const char* file = std::getenv("TESSEL_HALL_SCREENSHOT"); file != nullptr && *file != '\0')
         CWBMainWnd::SetClosingScreenshot(platform::Utf8ToWide(file), 50);
+    // TESSEL_LOGIN_SCREENSHOT=<file>: the login dialog's picture when the login starts.
+    if (const char* file = std::getenv("TESSEL_LOGIN_SCREENSHOT"); file != nullptr && *file != '\0')
+        CMainDlg::SetLoginScreenshot(platform::Utf8ToWide(file));
     if (app->InitRuntime()) {
         RegisterLoginDialog();
         if (app->RunLoginPhase(SW_SHOWNORMAL)) {

@@ -98,6 +98,17 @@ int BitmapButton::CurrentImage(bool* blended) const {
 }
 
 void BitmapButton::Paint(Canvas& canvas) {
+    if (m_images.empty()) {
+        // No pictures (a dialog without its skin): the plain push button the
+        // dialog's layout describes, with its text.
+        RECT r{0, 0, Width(), Height()};
+        canvas.Fill(r, m_pushed ? 0xCCE4F7 : (m_hover ? 0xE5F1FB : 0xE1E1E1));
+        canvas.Frame(r, m_hover || m_pushed ? 0x0078D7 : 0xADADAD);
+        if (Font* font = GetFont())
+            canvas.DrawText(Text(), r, *font, IsEnabled() ? 0x000000 : 0x8D8D8D,
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return;
+    }
     bool blended = false;
     int index = CurrentImage(&blended);
     if (index < 0 || index >= ImageCount())

@@ -40,7 +40,11 @@ bool ShiftDown() {
 
 } // namespace
 
-Edit::Edit(int id) : Control(id) {}
+// An edit box writes in the window text colour, black, whatever colour the
+// dialog gives its static texts and check boxes.
+Edit::Edit(int id) : Control(id) {
+    SetTextColour(0x000000);
+}
 
 void Edit::SetText(WStringView text) {
     Control::SetText(text);

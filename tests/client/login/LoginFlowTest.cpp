@@ -229,6 +229,21 @@ TEST_F(LoginFlow, SuccessFillsTheApplicationAndSavesTheAccount) {
     EXPECT_EQ(m_dialog->SelectedAccount(), 0);
     EXPECT_TRUE(m_dialog->SavePasswordBox());
     EXPECT_EQ(m_dialog->PasswordText(), Md5("123456"));
+    {
+        // Both boxes show their text in dark ink on white; the password box
+        // shows 32 mask characters, never the digest itself.
+        m_dialog->Redraw();
+        auto inked = [&](int id) {
+            RECT r = m_dialog->Item(id)->Rect();
+            int dark = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left + 2; x < r.left + 40; ++x)
+                    dark += m_dialog->Surface().Pixel(x, y) < 0x404040 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GT(inked(CMainDlg::kAccountBox), 5);
+        EXPECT_GT(inked(CMainDlg::kPasswordBox), 5);
+    }
     m_dialog->Command(CMainDlg::kLogin);
     ASSERT_TRUE(Pump([&] { return m_quit; }));
     EXPECT_EQ(m_server->GetStats(devserver::kLogin).lastLoginResult, 1);

@@ -569,13 +569,6 @@ TEST_F(DrawingTest, SaveScreenWritesThePngOfTheFrame) {
 
 } // namespace
 
-// Under the X11 video driver (the full-screen test below runs under xvfb-run)
-// SDL starts the session bus library, which keeps a block it never frees. It is
-// the system library's, not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 // The full-screen setup exists where the display has a mode of the back

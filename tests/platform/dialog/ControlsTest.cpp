@@ -124,6 +124,18 @@ TEST_F(DialogFixture, BitmapButtonHoverEndsWhenThePointerLeaves) {
 
 // ---- CheckBox and StaticText -----------------------------------------------------------
 
+TEST_F(DialogFixture, BitmapButtonWithoutPicturesIsAPlainButtonWithItsText) {
+    auto* button = dialog->Add(std::make_unique<BitmapButton>(1));
+    button->Move(RECT{10, 10, 70, 30});
+    button->SetText(u"A"); // a centred 6-pixel cell: the ink at x = 10 + 27
+    Open();
+    EXPECT_EQ(PixelAt(10, 10), 0xADADADu); // its frame
+    EXPECT_EQ(PixelAt(20, 12), 0xE1E1E1u); // its face
+    EXPECT_EQ(PixelAt(37, 20), 0x000000u); // its text
+    Click(40, 20);
+    ASSERT_EQ(dialog->commands.size(), 1u); // and it still clicks
+}
+
 TEST_F(DialogFixture, CheckBoxTogglesOnClickAndAnswersButtonMessages) {
     auto* box = dialog->Add(std::make_unique<CheckBox>(1004));
     box->Move(RECT{10, 10, 100, 25});

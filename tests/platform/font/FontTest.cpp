@@ -9,13 +9,6 @@
 // The glyph service over the machine's fonts (WenQuanYi Zen Hei for Chinese
 // faces, DejaVu for Latin ones).
 
-// Fontconfig's start (FcInit parsing its configuration) loses two blocks that
-// nothing frees; a plain FcInit() shows them too. They are the system
-// library's, not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using platform::Font;

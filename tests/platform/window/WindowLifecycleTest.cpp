@@ -339,13 +339,6 @@ TEST_F(WindowTest, ClassCannotBeUnregisteredWhileItHasWindows) {
 
 } // namespace
 
-// Mesa's EGL library keeps one block from every display initialisation that its
-// termination does not free; it shows only when video is shut down and started
-// again, as the next test does. It is the driver's, not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libEGL_mesa.so\n";
-}
-
 namespace {
 
 using namespace wintest;

@@ -38,8 +38,7 @@ function hall_frames()
     return frames
 end
 
--- The hall's picture: its backdrop, and a light that runs along the bottom
--- edge so that a look at two frames shows the hall is alive.
+-- The hall's picture: its backdrop.
 local backdrop
 function l_GameWnd:lf_BeginRender()
     if backdrop == nil then
@@ -51,7 +50,5 @@ function l_GameWnd:lf_BeginRender()
     if backdrop then
         TQEngine.TextureRenderStretch(backdrop, 0, 0, 1024, 724, 0.5, 0xFFFFFFFF)
     end
-    local x = math.floor(TQEngine.TimerGetMilliseconds() / 4) % 1024
-    TQEngine.RenderLine(x, 700, x + 120, 700, "255,240,160,48")
     return false
 end
