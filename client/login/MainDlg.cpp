@@ -167,6 +167,9 @@ void CMainDlg::ApplySkin() {
 bool CMainDlg::OnInitDialog() {
     BuildControls();
     CenterOn(nullptr);
+    // The program's icon, big and small (the main window shows the same).
+    platform::SetWindowIcon(Window(), platform::LoadDefaultIcon(), true);
+    platform::SetWindowIcon(Window(), platform::LoadDefaultIcon(), false);
     ApplySkin();
     m_account->Field().SetLimitText(kTextLimit);
     m_password->SetLimitText(kTextLimit);
