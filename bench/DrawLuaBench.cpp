@@ -8,39 +8,11 @@
 
 #include <lua.hpp>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include <algorithm>
 
-#include "core/TQEngineImpl.h"
-#include "platform/Image.h"
-#include "platform/Window.h"
-#include "tessel/core/ITexture.h"
+#include "DrawWorkload.h"
 
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-std::vector<uint8_t> TexturePng() {
-    std::vector<uint32_t> pixels(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            int dx = x - 16, dy = y - 16;
-            uint32_t alpha = dx * dx + dy * dy < 15 * 15 ? 200u : 0u;
-            pixels[y * 32 + x] = (alpha << 24) | (static_cast<uint32_t>(x * 8) << 16) |
-                                 (static_cast<uint32_t>(y * 8) << 8) | 0x80u;
-        }
-    std::vector<uint8_t> png;
-    platform::image::EncodePng(32, 32, pixels.data(), png);
-    return png;
-}
 
 // The script's side: positions as LÖVE's workload places them, and one frame's
 // loop of draw calls through the engine's table.
@@ -81,78 +53,26 @@ void CallLua(lua_State* L, const char* function, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int frames = 100, warmup = 10;
-    bool sprite = false;
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--frames=", 0) == 0)
-            frames = std::atoi(arg.c_str() + 9);
-        else if (arg == "--sprite")
-            sprite = true;
-        else
-            counts.push_back(std::atoi(arg.c_str()));
-    }
-    if (counts.empty())
-        counts = {1000, 10000};
-    if (!platform::InitWindowing()) {
-        std::fprintf(stderr, "no video driver\n");
+    drawbench::Args args = drawbench::ParseArgs(argc, argv);
+    bool sprite = std::find(args.flags.begin(), args.flags.end(), "--sprite") != args.flags.end();
+    drawbench::Host host(u"DrawLuaBench");
+    if (!host.Open())
         return 1;
-    }
-    platform::WNDCLASS wc;
-    wc.lpfnWndProc = &HostProc;
-    wc.className = u"DrawLuaBench";
-    platform::RegisterClass(wc);
-    HWND host = platform::CreateWindowEx(0, u"DrawLuaBench", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                         kHeight, nullptr, nullptr);
-    ITQEngine* engine = CreateEngineObject(kWidth, kHeight, true, nullptr);
-    engine->SetState(TQS_USESOUND, false);
-    engine->SetState(TQS_TEXTUREFILTER, true); // bilinear, as LÖVE's default
-    if (host == nullptr || !engine->Initiate(host)) {
-        std::fprintf(stderr, "no graphics device\n");
-        return 1;
-    }
-    std::vector<uint8_t> png = TexturePng();
-    if (engine->TextureLoadMemory(u"bench.png", png.data(), static_cast<unsigned>(png.size()), false) ==
-        nullptr) {
-        std::fprintf(stderr, "no texture\n");
-        return 1;
-    }
     lua_State* L = luaL_newstate();
-    engine->RegisterScript(L);
+    host.Engine()->RegisterScript(L);
     if (luaL_dostring(L, kScript) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
         return 1;
     }
-    auto* impl = static_cast<CTQEngineImpl*>(engine);
     const char* function = sprite ? "frame_sprite" : "frame_texture";
-    for (int n : counts) {
+    for (int n : args.counts) {
         CallLua(L, "setup", n);
-        auto frame = [&] {
-            engine->Clear(0xFF000000u);
-            engine->BeginScene(nullptr);
-            CallLua(L, function, n);
-            engine->EndScene();
-        };
-        for (int i = 0; i < warmup; ++i)
-            frame();
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        impl->GetDevice()->ReadBackBuffer(pixels, w, h);
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i)
-            frame();
-        impl->GetDevice()->ReadBackBuffer(pixels, w, h);
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        platform::gfx::FrameStats stats = impl->GetFrameStats();
-        std::printf("engine-lua%s N=%d ms/frame=%.3f drawcalls=%u\n", sprite ? "-sprite" : "", n, ms / frames,
+        double ms = host.TimeFrames(args.frames, [&] { CallLua(L, function, n); });
+        platform::gfx::FrameStats stats = host.Impl()->GetFrameStats();
+        std::printf("engine-lua%s N=%d ms/frame=%.3f drawcalls=%u\n", sprite ? "-sprite" : "", n, ms,
                     stats.drawCalls);
         std::fflush(stdout);
     }
     lua_close(L);
-    engine->TextureFree(u"bench.png");
-    engine->Release();
-    platform::DestroyWindow(host);
     return 0;
 }
