@@ -261,6 +261,36 @@ TEST_F(LoginFlow, SuccessFillsTheApplicationAndSavesTheAccount) {
     EXPECT_EQ(CTQApp::Instance()->passwordDigest, Md5("654321"));
 }
 
+TEST_F(LoginFlow, TypingAccountAndPasswordThenEnterLogsIn) {
+    // As a user does it: click into the account box, type, Tab to the
+    // password box, type, press Enter (the dialog's default command: "登录").
+    StartServer();
+    OpenDialog();
+    HWND window = m_dialog->GetWindow();
+    platform::ShowWindow(window, SW_SHOWNORMAL);
+    RECT account = m_dialog->Item(CMainDlg::kAccountBox)->Rect();
+    platform::InjectMouseButton(window, 0, true, account.left + 10, (account.top + account.bottom) / 2);
+    platform::InjectMouseButton(window, 0, false, account.left + 10, (account.top + account.bottom) / 2);
+    Settle();
+    auto key = [&](int vk) {
+        platform::InjectKey(window, vk, true);
+        platform::InjectKey(window, vk, false);
+        Settle();
+    };
+    platform::InjectText(window, u"demo");
+    Settle();
+    key(VK_TAB);
+    platform::InjectText(window, u"123456");
+    Settle();
+    EXPECT_EQ(m_dialog->AccountText(), u"demo");
+    EXPECT_EQ(m_dialog->PasswordText(), u"123456");
+    key(VK_RETURN);
+    ASSERT_TRUE(Pump([&] { return m_quit; }));
+    EXPECT_EQ(m_quitCode, 0);
+    EXPECT_EQ(m_server->GetStats(devserver::kLogin).lastLoginAccount, u"demo");
+    EXPECT_EQ(platform::AnsiToWide(m_server->GetStats(devserver::kLogin).lastLoginDigest), Md5("123456"));
+}
+
 TEST_F(LoginFlow, FailureRepliesShowTheirTextAndLeaveTheDialogUsable) {
     StartServer();
     struct Case {
