@@ -180,6 +180,8 @@ bool CMainDlg::OnInitDialog() {
     LineButton(kFirstDxLine)->SetPushed(true);
     if (m_event.LoadConfig(u"config.db"))
         LoadStoredLogin();
+    // Typing starts in the account box.
+    m_account->SetFocus();
     return true;
 }
 

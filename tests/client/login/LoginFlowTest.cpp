@@ -262,15 +262,13 @@ TEST_F(LoginFlow, SuccessFillsTheApplicationAndSavesTheAccount) {
 }
 
 TEST_F(LoginFlow, TypingAccountAndPasswordThenEnterLogsIn) {
-    // As a user does it: click into the account box, type, Tab to the
-    // password box, type, press Enter (the dialog's default command: "登录").
+    // As a user does it: the dialog opens with the account box focused; type,
+    // Tab to the password box, type, press Enter (the dialog's default
+    // command: "登录").
     StartServer();
     OpenDialog();
     HWND window = m_dialog->GetWindow();
     platform::ShowWindow(window, SW_SHOWNORMAL);
-    RECT account = m_dialog->Item(CMainDlg::kAccountBox)->Rect();
-    platform::InjectMouseButton(window, 0, true, account.left + 10, (account.top + account.bottom) / 2);
-    platform::InjectMouseButton(window, 0, false, account.left + 10, (account.top + account.bottom) / 2);
     Settle();
     auto key = [&](int vk) {
         platform::InjectKey(window, vk, true);
