@@ -6,6 +6,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/PacketFields.h"
+#include "platform/Text.h"
 #include "sockline/MessageCutter.h"
 
 namespace devserver {
@@ -16,6 +17,7 @@ constexpr uint32_t kIdentityRequest = 5;
 constexpr uint32_t kIdentity = 6;
 constexpr uint32_t kKeepAlive = 0xFFFFFFFE;
 constexpr uint32_t kIdentitySize = 70;
+constexpr uint32_t kVideoLogin = 1;
 constexpr uint32_t kLoginRequest = 2;
 constexpr uint32_t kLoginReply = 3;
 constexpr uint32_t kServerList = 4;
@@ -124,6 +126,8 @@ public:
         uint32_t command = packet->GetCommand();
         if (m_kind == kLogin && command == kLoginRequest) {
             AnswerLogin(connection, *packet);
+        } else if (m_kind == kVideo && command == kVideoLogin) {
+            CheckVideoLogin(connection, *packet);
         } else if (command == kIdentity) {
             CheckIdentity(connection, *packet);
         } else if (command == kKeepAlive) {
@@ -192,6 +196,40 @@ private:
         } else
             m_owner.Log("%s#%d: malformed identity (%u bytes)", KindName(m_kind), connection.Id(),
                         packet.Size());
+    }
+
+    // The video-chat kit's login: u32 id, u32 length, the code id's bytes in the
+    // client's code page. The code id is a credential, so the log names only
+    // the id.
+    void CheckVideoLogin(sockline::ServerConnection& connection, const CTQPacket& packet) {
+        const uint8_t* data = packet.Data();
+        bool ok = packet.Size() >= 8 && sockline::ReadLE32(data + 4) == packet.Size() - 8;
+        int32_t id = ok ? static_cast<int32_t>(sockline::ReadLE32(data)) : 0;
+        std::u16string code;
+        if (ok)
+            code = platform::AnsiToWide(
+                std::string_view(reinterpret_cast<const char*>(data + 8), packet.Size() - 8));
+        bool accepted = ok && m_owner.IsIdentityAccepted(id, code);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (accepted) {
+                ++m_stats.videoLogins;
+                m_stats.lastId = id;
+                m_stats.lastCodeId = code;
+            } else {
+                ++m_stats.videoLoginsBad;
+            }
+        }
+        if (accepted) {
+            m_owner.Log("video#%d: login id=%d", connection.Id(), id);
+            return;
+        }
+        if (ok)
+            m_owner.Log("video#%d: login id=%d with a code id the login server did not hand out; closing",
+                        connection.Id(), id);
+        else
+            m_owner.Log("video#%d: malformed login (%u bytes); closing", connection.Id(), packet.Size());
+        connection.Close();
     }
 
     // The login request: kind byte, account (13 UTF-16 units), password digest

@@ -21,7 +21,8 @@
 // runs they accept only code ids it handed out, for the user id it handed them
 // to. They count keep-alives (command 0xFFFFFFFE), and in their test modes echo
 // messages, send bursts, cut connections or stall mid-header. The video relay
-// listener only accepts connections, so the client's relay address is real.
+// listener takes the video-chat kit's login (command 1: u32 id, u32 length and
+// the code id's bytes in the client's code page) and checks it the same way.
 namespace devserver {
 
 enum Kind : int { kLogin = 0, kHall = 1, kVideo = 3, kGame = 4, kPicture = 7 };
@@ -67,13 +68,18 @@ struct Stats {
     int identitiesOk = 0;
     int identitiesBad = 0;
     int keepAlives = 0;
-    int32_t lastId = 0;
+    int32_t lastId = 0; // of the last accepted identity or video login
     std::u16string lastCodeId;
+    // Video relay: logins accepted, and those refused or malformed (each closes
+    // its connection).
+    int videoLogins = 0;
+    int videoLoginsBad = 0;
     // Login server: requests answered and the last one.
     int logins = 0;
     int lastLoginResult = 0;
     std::u16string lastLoginAccount;
-    std::string lastLoginDigest; // Every other message, in arrival order: command and payload.
+    std::string lastLoginDigest;
+    // Every other message, in arrival order: command and payload.
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> messages;
 };
 

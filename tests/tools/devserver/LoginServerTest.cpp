@@ -238,6 +238,61 @@ TEST_F(LoginServer, HallAcceptsOnlyCodeIdsItHandedOut) {
     }
 }
 
+TEST_F(LoginServer, VideoRelayCountsLoginsWithHandedOutCodeIds) {
+    std::vector<uint8_t> reply = Login(u"demo", kDigest123456);
+    ASSERT_EQ(reply.size(), 17u + 227u);
+    std::u16string code = TextAt(reply, 17 + 123, 33);
+    std::string narrow(code.begin(), code.end()); // hex digits: the same in any code page
+
+    // u32 id, u32 length, the code id's bytes; `length` overrides the true one.
+    auto login = [](uint32_t id, const std::string& codeId, int64_t length = -1) {
+        std::vector<uint8_t> payload(8);
+        uint32_t n = length >= 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(codeId.size());
+        for (int i = 0; i < 4; ++i) {
+            payload[i] = static_cast<uint8_t>(id >> (8 * i));
+            payload[4 + i] = static_cast<uint8_t>(n >> (8 * i));
+        }
+        payload.insert(payload.end(), codeId.begin(), codeId.end());
+        return payload;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        bool accepted;
+    } cases[] = {
+        {"handed out", login(10001, narrow), true},
+        {"another user's id", login(10002, narrow), false},
+        {"never handed out", login(10001, "0123456789abcdef0123456789abcdef"), false},
+        {"length past the end", login(10001, narrow, 40), false},
+        {"length short of the end", login(10001, narrow, 3), false},
+        {"no length", {0x11, 0x27, 0, 0}, false},
+    };
+    int accepted = 0, refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient video(m_server->Port(devserver::kVideo));
+        ASSERT_TRUE(video.Connected());
+        video.Send(1, c.payload);
+        (c.accepted ? accepted : refused) += 1;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        devserver::Stats stats;
+        do {
+            stats = m_server->GetStats(devserver::kVideo);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (stats.videoLogins + stats.videoLoginsBad < accepted + refused &&
+                 std::chrono::steady_clock::now() < until);
+        EXPECT_EQ(stats.videoLogins, accepted);
+        EXPECT_EQ(stats.videoLoginsBad, refused);
+        EXPECT_EQ(stats.lastId, 10001); // only an accepted login is recorded
+        EXPECT_EQ(stats.lastCodeId, code);
+        uint32_t command = 0;
+        std::vector<uint8_t> payload;
+        if (!c.accepted) { // a refused login ends the connection
+            EXPECT_FALSE(video.Receive(command, payload));
+        }
+    }
+}
+
 TEST(LoginServerAccounts, RejectsMalformedLinesNamingThem) {
     struct Case {
         const char* text;

@@ -1,0 +1,232 @@
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "Devices.h"
+#include "Relay.h"
+#include "platform/Window.h"
+#include "videochat/NCVideoChat.h"
+
+namespace videochat {
+namespace {
+
+constexpr const char16_t* kWindowClass = u"NCVideoChatWindow";
+
+struct VideoSize {
+    int width;
+    int height;
+};
+constexpr VideoSize kVideoSizes[] = {{160, 120}, {320, 240}, {640, 480}};
+constexpr int kDefaultSizeCode = 1;
+
+struct User {
+    HWND window = nullptr;
+    bool videoOpen = false;
+};
+
+// The kit's state. The windows belong to the caller's thread; the lock only
+// keeps the diagnostics readable from other threads.
+struct Kit {
+    std::mutex lock;
+    bool hasClient = false;
+    HWND parent = nullptr;
+    HWND local = nullptr;
+    std::map<int, User> users;
+    int sizeCode = kDefaultSizeCode;
+    Relay relay;
+};
+
+// Destroyed at exit, after the client's own objects: the relay's thread is
+// joined then, so it never runs while the process tears itself down.
+Kit& TheKit() {
+    static Kit kit;
+    return kit;
+}
+
+LRESULT VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A hidden child window of the current video size. The class is registered on
+// demand: the window layer may have been shut down and started again since.
+HWND MakeVideoWindow(HWND parent, int sizeCode) {
+    platform::WNDCLASS wc;
+    wc.lpfnWndProc = &VideoWindowProc;
+    wc.background = 0x000000;
+    wc.className = kWindowClass;
+    platform::RegisterClass(wc); // false when registered already
+    const VideoSize& size = kVideoSizes[sizeCode];
+    return platform::CreateWindowEx(0, kWindowClass, u"", WS_CHILD, 0, 0, size.width, size.height, parent,
+                                    nullptr);
+}
+
+// Windows die with their parent, so a kept handle may be stale; the window
+// layer never hands a handle out twice.
+void DestroyIfAlive(HWND window) {
+    if (window != nullptr && platform::IsWindow(window))
+        platform::DestroyWindow(window);
+}
+
+void TearDownLocked(Kit& kit) {
+    for (auto& [id, user] : kit.users)
+        DestroyIfAlive(user.window);
+    kit.users.clear();
+    DestroyIfAlive(kit.local);
+    kit.local = nullptr;
+    kit.parent = nullptr;
+    kit.hasClient = false;
+    kit.relay.Disconnect();
+}
+
+void ResizeIfAlive(HWND window, const VideoSize& size) {
+    if (window != nullptr && platform::IsWindow(window))
+        platform::SetWindowPos(window, nullptr, 0, 0, size.width, size.height,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+RelayStatus GetRelayStatus() {
+    return TheKit().relay.Status();
+}
+
+bool HasClient() {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    return kit.hasClient;
+}
+
+HWND LocalWindow() {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    return kit.local;
+}
+
+int UserCount() {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    return static_cast<int>(kit.users.size());
+}
+
+HWND UserWindow(int userId) {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    auto it = kit.users.find(userId);
+    return it != kit.users.end() ? it->second.window : nullptr;
+}
+
+bool IsVideoOpenTo(int userId) {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    auto it = kit.users.find(userId);
+    return it != kit.users.end() && it->second.videoOpen;
+}
+
+int VideoSizeCode() {
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    return kit.sizeCode;
+}
+
+} // namespace videochat
+
+using videochat::TheKit;
+
+HWND NNVCreateClient(HWND parent, int /*reserved*/) {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    if (parent == nullptr || !platform::IsWindow(parent))
+        return nullptr;
+    if (kit.hasClient && kit.parent == parent && platform::IsWindow(kit.local))
+        return kit.local;
+    if (kit.hasClient)
+        videochat::TearDownLocked(kit);
+    HWND local = videochat::MakeVideoWindow(parent, kit.sizeCode);
+    if (local == nullptr)
+        return nullptr;
+    kit.hasClient = true;
+    kit.parent = parent;
+    kit.local = local;
+    return local;
+}
+
+void NNVDestroyClient() {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    videochat::TearDownLocked(kit); // a relay login made without a client goes too
+}
+
+void NNVLoginToServerI(const char* server, int port, int playerId, const char* codeId, int /*reserved*/) {
+    if (server == nullptr || *server == '\0' || port <= 0 || port > 65535)
+        return;
+    TheKit().relay.Login(server, port, playerId, codeId != nullptr ? codeId : "");
+}
+
+HWND NNVAddUserI(HWND parent, int userId, int show) {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    if (!kit.hasClient || userId == 0 || parent == nullptr || !platform::IsWindow(parent))
+        return nullptr;
+    auto it = kit.users.find(userId);
+    if (it != kit.users.end() && platform::IsWindow(it->second.window)) {
+        if (show != 0)
+            platform::ShowWindow(it->second.window, SW_SHOW);
+        return it->second.window;
+    }
+    // New, or its window went with its parent: a fresh window, video closed.
+    HWND window = videochat::MakeVideoWindow(parent, kit.sizeCode);
+    if (window == nullptr) {
+        if (it != kit.users.end())
+            kit.users.erase(it);
+        return nullptr;
+    }
+    if (show != 0)
+        platform::ShowWindow(window, SW_SHOW);
+    kit.users[userId] = videochat::User{window, false};
+    return window;
+}
+
+void NNVOpenVideoToI(int userId) {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    if (auto it = kit.users.find(userId); it != kit.users.end())
+        it->second.videoOpen = true;
+}
+
+void NNVCloseVideoToI(int userId) {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    if (auto it = kit.users.find(userId); it != kit.users.end())
+        it->second.videoOpen = false;
+}
+
+void NNVRemoveUserI(int userId) {
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    auto it = kit.users.find(userId);
+    if (it == kit.users.end())
+        return;
+    videochat::DestroyIfAlive(it->second.window);
+    kit.users.erase(it);
+}
+
+int NNVGetVideoDevice() {
+    return videochat::HasCaptureDevice("/dev", videochat::CaptureKind::kVideo) ? 1 : 0;
+}
+
+int NNVGetAudioDevice() {
+    return videochat::HasCaptureDevice("/dev/snd", videochat::CaptureKind::kAudio) ? 1 : 0;
+}
+
+int NNVSetVideoSize(int sizeCode) {
+    if (sizeCode < 0 || sizeCode >= static_cast<int>(std::size(videochat::kVideoSizes)))
+        return 0;
+    videochat::Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.lock);
+    kit.sizeCode = sizeCode;
+    const videochat::VideoSize& size = videochat::kVideoSizes[sizeCode];
+    videochat::ResizeIfAlive(kit.local, size);
+    for (auto& [id, user] : kit.users)
+        videochat::ResizeIfAlive(user.window, size);
+    return 1;
+}
