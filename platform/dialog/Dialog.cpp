@@ -282,10 +282,14 @@ Dialog::~Dialog() {
 }
 
 bool Dialog::Create(HWND owner) {
+    return Create(owner, WindowOptions{});
+}
+
+bool Dialog::Create(HWND owner, const WindowOptions& options) {
     if (m_hwnd)
         return false;
     static bool registered = false;
-    if (!registered) {
+    if (!options.className && !registered) {
         WNDCLASS wc;
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &Dialog::WindowProc;
@@ -299,7 +303,8 @@ bool Dialog::Create(HWND owner) {
     m_result = 0;
     m_ending = false;
     int w = std::max<int>(m_size.cx, 1), h = std::max<int>(m_size.cy, 1);
-    HWND hwnd = CreateWindowEx(0, kDialogClass, u"", WS_POPUP, 0, 0, w, h, owner, this);
+    HWND hwnd = CreateWindowEx(0, options.className ? options.className : kDialogClass, options.title.c_str(),
+                               options.style & ~WS_VISIBLE, options.x, options.y, w, h, owner, this);
     if (!hwnd)
         return false;
     m_hwnd = hwnd;
@@ -445,12 +450,14 @@ void Dialog::SetFocusTo(Control* control) {
         old->Handle(WM_KILLFOCUS, 0, 0);
     if (control && m_focus == control)
         control->Handle(WM_SETFOCUS, 0, 0);
-    // The caret of a focused edit blinks through the dialog's timer.
+    // The caret of a focused edit blinks through the dialog's timer; other
+    // controls need no repaint while they keep the focus.
     if (m_hwnd) {
-        if (m_focus && !m_impl->blinkTimer) {
+        bool blink = m_focus && m_focus->HasCaret();
+        if (blink && !m_impl->blinkTimer) {
             SetTimer(m_hwnd, kBlinkTimer, kBlinkMs, nullptr);
             m_impl->blinkTimer = true;
-        } else if (!m_focus && m_impl->blinkTimer) {
+        } else if (!blink && m_impl->blinkTimer) {
             KillTimer(m_hwnd, kBlinkTimer);
             m_impl->blinkTimer = false;
         }
@@ -646,8 +653,18 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_PAINT:
-        Redraw();
+        // A window that shows nothing is not composed: the frame stays invalid
+        // (so further invalidations ask for no paint) until it shows again.
+        if (!m_hwnd || (IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd)))
+            Redraw();
+        else
+            m_impl->invalid = true;
         return m_hwnd ? DefWindowProc(m_hwnd, message, wParam, lParam) : 0;
+    case WM_SIZE:
+        // Restoring a minimised window paints what changed while it was down.
+        if (wParam != SIZE_MINIMIZED && m_impl->invalid && m_hwnd)
+            InvalidateRect(m_hwnd, nullptr, false);
+        return OnMessage(message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_MOUSELEAVE: {
@@ -689,7 +706,7 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (wParam == kBlinkTimer) {
-            if (m_focus)
+            if (m_focus && m_focus->HasCaret())
                 Invalidate();
             return 0;
         }

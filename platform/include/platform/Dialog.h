@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,35 @@ constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr WPARAM SB_LINEUP = 0, SB_LINELEFT = 0;
+constexpr WPARAM SB_LINEDOWN = 1, SB_LINERIGHT = 1;
+constexpr WPARAM SB_PAGEUP = 2, SB_PAGELEFT = 2;
+constexpr WPARAM SB_PAGEDOWN = 3, SB_PAGERIGHT = 3;
+constexpr WPARAM SB_THUMBPOSITION = 4;
+constexpr WPARAM SB_THUMBTRACK = 5;
+constexpr WPARAM SB_TOP = 6, SB_LEFT = 6;
+constexpr WPARAM SB_BOTTOM = 7, SB_RIGHT = 7;
+constexpr WPARAM SB_ENDSCROLL = 8;
+
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+constexpr LRESULT LB_ERR = -1;
+constexpr UINT LBN_SELCHANGE = 1;
+
 class Dialog;
 
 // Answers true when it swallows the message (the control then does nothing).
@@ -123,6 +153,9 @@ public:
     void Invalidate();
 
     virtual bool WantsFocus() const { return false; }
+    // A control that blinks a caret while focused; the dialog repaints for the
+    // blink only then.
+    virtual bool HasCaret() const { return false; }
     void SetFocus();
     bool HasFocus() const;
 
@@ -338,6 +371,7 @@ public:
     void SetFramed(bool framed) { m_framed = framed; }
 
     bool WantsFocus() const override { return true; }
+    bool HasCaret() const override { return true; }
     bool OnEraseBackground(Canvas& canvas) override;
     void Paint(Canvas& canvas) override;
 
@@ -422,6 +456,7 @@ public:
     WString Text() const override;
 
     bool WantsFocus() const override { return true; }
+    bool HasCaret() const override { return true; }
     bool WantsKey(int virtualKey) const override;
     bool OnEraseBackground(Canvas& canvas) override;
     void Paint(Canvas& canvas) override;
@@ -457,6 +492,95 @@ private:
     std::unique_ptr<Popup> m_closed; // the last list, kept until its procedure has returned
 };
 
+// ---- ListBox --------------------------------------------------------------------
+// A single-selection list box: a white field of text rows in the control's font
+// (one row per item, the font's cell height high), with the scroll bars named by
+// `scrollBars` (WS_VSCROLL, WS_HSCROLL) shown while the items need them: the
+// vertical one when there are more items than whole rows fit, the horizontal one
+// when the horizontal extent is wider than the field. The bars scroll by their
+// arrows (a line), their tracks (a page) and their thumbs (dragged); the wheel
+// scrolls three rows a notch. A click selects the item under the pointer
+// (LBN_SELCHANGE); Up/Down, PageUp/PageDown and Home/End move the selection and
+// scroll it into view, Left/Right scroll sideways. WM_VSCROLL and WM_HSCROLL
+// with the SB_* codes scroll it as the bars do, and the LB_* messages answer as
+// a list box's.
+class PLATFORM_API ListBox : public Control {
+public:
+    static constexpr int kScrollBarSize = 17; // width of a vertical bar, height of a horizontal one
+    static constexpr int kWheelRows = 3;
+
+    explicit ListBox(int id, DWORD scrollBars = WS_VSCROLL);
+
+    int AddString(WStringView text);               // answers the index
+    int InsertString(int index, WStringView text); // -1 appends; LB_ERR past the end
+    // Answers the remaining count, or LB_ERR. Rows above the top leave the rows
+    // in view where they are.
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    WString GetText(int index) const; // empty past the end
+    int GetCurSel() const { return m_sel; }
+    int SetCurSel(int index); // -1 clears; LB_ERR for a bad index (selection cleared)
+
+    // The first item shown; SetTopIndex clamps to the items (the last page
+    // fills the field) and answers LB_ERR for an index past the end.
+    int GetTopIndex() const { return m_top; }
+    int SetTopIndex(int index);
+    // Width of the widest text in pixels, which the horizontal bar scrolls over.
+    void SetHorizontalExtent(int pixels);
+    int HorizontalExtent() const { return m_extent; }
+    int HorizontalOffset() const { return m_xOffset; } // pixels scrolled out on the left
+    int ItemHeight() const;
+    int PageSize() const; // whole rows in the field, at least 1
+
+    // Layout in control coordinates; empty rectangles for bars not shown.
+    RECT FieldRect() const;
+    RECT ScrollBarRect(bool vertical) const;
+    RECT ThumbRect(bool vertical) const;
+
+    // WM_VSCROLL (vertical) or WM_HSCROLL with an SB_* code; `thumb` is the
+    // position for SB_THUMBPOSITION and SB_THUMBTRACK.
+    void Scroll(bool vertical, int code, int thumb = 0);
+
+    bool WantsFocus() const override { return true; }
+    bool OnEraseBackground(Canvas& canvas) override;
+    void Paint(Canvas& canvas) override;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDown(POINT pt, WPARAM keys) override;
+    void OnLButtonUp(POINT pt, WPARAM keys) override;
+    void OnMouseMove(POINT pt, WPARAM keys) override;
+    void OnKeyDown(int virtualKey) override;
+    void OnMoved() override;
+
+private:
+    struct Layout;
+    struct Bar;
+    // The parts of a bar a press lands on.
+    enum class Part { NoPart, LessArrow, MoreArrow, LessPage, MorePage, Thumb };
+    Layout ComputeLayout() const;
+    Bar BarOf(const Layout& layout, bool vertical) const;
+    void Changed(); // items or size changed: positions clamped, repaint asked
+    void SetSelection(int index, bool notify);
+    void ScrollIntoView(int index);
+    void SetXOffset(int offset);
+    void PaintBar(Canvas& canvas, const Bar& bar) const;
+
+    std::deque<WString> m_items; // the front goes cheaply: logs drop their oldest rows
+    DWORD m_bars;
+    int m_sel = -1;
+    int m_top = 0;
+    int m_extent = 0;
+    int m_xOffset = 0;
+    int m_wheelRest = 0; // wheel delta short of a notch
+    // The press being tracked on a bar (the mouse is captured meanwhile).
+    Part m_pressed = Part::NoPart;
+    bool m_pressedVertical = true;
+    bool m_pressedInside = false; // the pointer is still over the pressed part
+    int m_grab = 0;               // pointer offset into the thumb along the bar
+};
+
 // ---- Dialog -----------------------------------------------------------------------
 class PLATFORM_API Dialog {
 public:
@@ -469,6 +593,19 @@ public:
     // before the call returns. False (and no window) when the window cannot be
     // made or OnInitDialog answers false.
     bool Create(HWND owner);
+    // The window Create makes, for dialogs that are windows of a class of their
+    // own: the class must have been registered with Dialog::WindowProc as its
+    // procedure. The window is created hidden (WS_VISIBLE is ignored) with its
+    // client area of ClientSize() at (x, y).
+    struct WindowOptions {
+        const char16_t* className = nullptr; // null: the toolkit's class
+        WString title;
+        DWORD style = WS_POPUP;
+        int x = 0, y = 0;
+    };
+    bool Create(HWND owner, const WindowOptions& options);
+    // The procedure of dialog windows.
+    static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // Creates the dialog, disables the owner, shows the dialog and runs a message
     // loop (PreTranslate, then TranslateMessage and DispatchMessage) until
     // EndDialog; then re-enables the owner, destroys the window and answers the
@@ -520,6 +657,9 @@ public:
 
     // Composition: the background (OnEraseBackground), then every visible control
     // in the order added, each clipped to its rectangle; then PresentPixels.
+    // Invalidate asks the window for one WM_PAINT, which composes the frame once
+    // however often it was invalidated meanwhile, and not while the window is
+    // hidden or minimised (showing or restoring it paints).
     void Invalidate();
     void Redraw();
     const Canvas& Surface() const { return m_surface; }
@@ -550,7 +690,6 @@ private:
     friend class Control;
     struct Impl;
     void AddControl(std::unique_ptr<Control> control);
-    static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void RouteMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void ControlRemoved(Control* control);

@@ -4,6 +4,7 @@ tessel_test(dialog_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CanvasTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DialogTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ControlsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ListBoxTest.cpp
   LIBS platform testsupport)
 
 # The window shape under a real X server: the test program runs under xvfb-run
