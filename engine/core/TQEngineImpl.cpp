@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/EngineInstance.h"
+#include "core/TQLogWindow.h"
+#include "platform/Font.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -23,9 +25,7 @@ namespace {
 CTQEngineImpl* g_instance = nullptr;
 
 constexpr const char16_t* kGameClass = u"TQ_GAME";
-constexpr const char16_t* kLogClass = u"TQLogWindow";
 constexpr size_t kMaxTitle = 255;
-constexpr size_t kMaxLogWindowLines = 5000;
 
 // The log manager sends every logged line here while an engine exists.
 void LogLineToWindow(const char16_t* line) {
@@ -190,9 +190,7 @@ bool CTQEngineImpl::CreateGameWindow(HWND host) {
     };
     wc.background = 0x000000;
     wc.hCursor = platform::LoadArrowCursor();
-    wc.hIcon = m_icon.empty()
-                   ? platform::LoadDefaultIcon()
-                   : platform::LoadIconFromFile(platform::ResolvePath(platform::WStringView(m_icon)));
+    wc.hIcon = ClassIcon();
     wc.className = kGameClass;
     if (!platform::RegisterClass(wc))
         return false;
@@ -213,18 +211,25 @@ void CTQEngineImpl::CentreWindow() {
     platform::CenterWindow(m_window, nullptr);
 }
 
+HICON CTQEngineImpl::ClassIcon() const {
+    return m_icon.empty() ? platform::LoadDefaultIcon()
+                          : platform::LoadIconFromFile(platform::ResolvePath(platform::WStringView(m_icon)));
+}
+
 void CTQEngineImpl::CreateLogWindow() {
     platform::WNDCLASS wc;
-    wc.lpfnWndProc = platform::DefWindowProc;
+    wc.lpfnWndProc = &platform::dialog::Dialog::WindowProc;
     wc.background = 0xFFFFFF;
-    wc.hIcon = platform::LoadDefaultIcon();
-    wc.className = kLogClass;
+    wc.hIcon = ClassIcon();
+    wc.className = CTQLogWindow::kClassName;
     platform::RegisterClass(wc);
+    if (!m_logFont)
+        m_logFont = platform::Font::Open(u"宋体", 13);
     RECT game{};
     platform::GetWindowRect(m_window, &game);
-    m_logWindowHandle = platform::CreateWindowEx(
-        0, kLogClass, u"LogDebug", WS_POPUP | WS_DLGFRAME | WS_MINIMIZEBOX | WS_VISIBLE, game.right, game.top,
-        500, game.bottom - game.top, nullptr, nullptr);
+    auto window = std::make_unique<CTQLogWindow>();
+    if (window->Open(game, m_logFont))
+        m_logDialog = std::move(window);
 }
 
 void CTQEngineImpl::Shutdown() {
@@ -246,11 +251,11 @@ void CTQEngineImpl::Shutdown() {
         m_trayAdded = false;
     }
     m_window = nullptr;
-    if (m_logWindowHandle != nullptr) {
-        platform::DestroyWindow(m_logWindowHandle);
-        m_logWindowHandle = nullptr;
-    }
+    m_logDialog.reset();
+    m_logFont.reset();
     platform::UnregisterClass(kGameClass);
+    // The next engine registers the log window's class again with its own icon.
+    platform::UnregisterClass(CTQLogWindow::kClassName);
 }
 
 // ---------------------------------------------------------------------------
@@ -513,7 +518,7 @@ HWND CTQEngineImpl::GetStateWindow(int state) {
     case TQS_HWNDTRAY:
         return nullptr;
     case TQS_HWNDLOG:
-        return m_logWindowHandle;
+        return m_logDialog ? m_logDialog->Window() : nullptr;
     default:
         return nullptr;
     }
@@ -563,13 +568,9 @@ bool CTQEngineImpl::ShellOpen(const char16_t* target) {
 }
 
 void CTQEngineImpl::LogWindowAddLine(const char16_t* text) {
-    if (m_logWindowHandle == nullptr || text == nullptr)
+    if (!m_logDialog || text == nullptr)
         return;
-    // The list keeps a bounded history, as a list box that scrolls away old lines.
-    if (m_logLines.size() >= kMaxLogWindowLines)
-        m_logLines.erase(m_logLines.begin(), m_logLines.begin() + kMaxLogWindowLines / 10);
-    m_logLines.emplace_back(text);
-    platform::InvalidateRect(m_logWindowHandle, nullptr, false);
+    m_logDialog->AddLine(platform::WStringView(text));
 }
 
 HCURSOR CTQEngineImpl::SetCursorFileW(const char16_t* path) {

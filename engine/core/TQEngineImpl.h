@@ -14,8 +14,12 @@
 
 class CTQAnimation;
 class CTQLogManager;
+class CTQLogWindow;
 class CTQTexture;
 class IScriptFile;
+namespace platform {
+class Font;
+}
 
 // The engine object: one per process, reference counted, reached by the window
 // procedure, the timer procedure and the Lua functions through the engine pointer.
@@ -181,7 +185,8 @@ public:
     // An animation is being destroyed: the animation registry forgets it.
     void OnAnimationDestroyed(CTQAnimation* animation);
     IAnimation* AnimationFind(const char16_t* name);
-    const std::vector<std::u16string>& GetLogWindowLines() const { return m_logLines; }
+    // The debug log window while it is open (state 8, windowed), else null.
+    CTQLogWindow* GetLogWindow() { return m_logDialog.get(); }
     // Frame-delta rule of the engine-owned loop: a raw delta (ms) to seconds.
     static float ClampFrameDelta(unsigned rawDeltaMs, unsigned minPeriodMs);
     // Tests and headless tools can choose the recording device instead of OpenGL.
@@ -194,6 +199,8 @@ private:
     bool CreateGameWindow(HWND host);
     void CentreWindow();
     void CreateLogWindow();
+    // The window classes' icon: state 26, or the default application icon.
+    HICON ClassIcon() const;
     bool CreateDevice();
     platform::gfx::DeviceSetup CurrentSetup() const;
     bool ResetDevice();
@@ -232,7 +239,6 @@ private:
     bool m_noCaption = false;
     TQCallback m_callbacks[8] = {}; // states 10..17
     HWND m_parent = nullptr;
-    HWND m_logWindowHandle = nullptr;
     int m_width = 800;
     int m_height = 600;
     int m_bpp = 32;
@@ -292,7 +298,8 @@ private:
     // Tray and log window.
     HICON m_trayIconHandle = nullptr;
     bool m_trayAdded = false;
-    std::vector<std::u16string> m_logLines;
+    std::unique_ptr<CTQLogWindow> m_logDialog;
+    std::shared_ptr<platform::Font> m_logFont; // made with the first log window, kept until shutdown
 
 public:
     static constexpr int kFrameRectCount = 12;

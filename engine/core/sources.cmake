@@ -3,6 +3,7 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineInstance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQEngineImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TQLogWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameWndProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineIni.cpp
