@@ -1,6 +1,6 @@
 #include <iterator>
 #include <map>
-#include <mutex>
+#include <vector>
 
 #include "Devices.h"
 #include "Relay.h"
@@ -24,10 +24,11 @@ struct User {
     bool videoOpen = false;
 };
 
-// The kit's state. The windows belong to the caller's thread; the lock only
-// keeps the diagnostics readable from other threads.
+// The kit's state, used on the thread that owns the windows. Window calls may
+// send messages whose handlers call the kit again, so the state is brought up
+// to date before any window is destroyed or resized and no iterator is held
+// across such a call.
 struct Kit {
-    std::mutex lock;
     bool hasClient = false;
     HWND parent = nullptr;
     HWND local = nullptr;
@@ -67,15 +68,17 @@ void DestroyIfAlive(HWND window) {
         platform::DestroyWindow(window);
 }
 
-void TearDownLocked(Kit& kit) {
-    for (auto& [id, user] : kit.users)
-        DestroyIfAlive(user.window);
+void TearDown(Kit& kit) {
+    std::map<int, User> users = std::move(kit.users);
     kit.users.clear();
-    DestroyIfAlive(kit.local);
+    HWND local = kit.local;
     kit.local = nullptr;
     kit.parent = nullptr;
     kit.hasClient = false;
     kit.relay.Disconnect();
+    for (auto& [id, user] : users)
+        DestroyIfAlive(user.window);
+    DestroyIfAlive(local);
 }
 
 void ResizeIfAlive(HWND window, const VideoSize& size) {
@@ -92,39 +95,33 @@ RelayStatus GetRelayStatus() {
 
 bool HasClient() {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     return kit.hasClient;
 }
 
 HWND LocalWindow() {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     return kit.local;
 }
 
 int UserCount() {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     return static_cast<int>(kit.users.size());
 }
 
 HWND UserWindow(int userId) {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     auto it = kit.users.find(userId);
     return it != kit.users.end() ? it->second.window : nullptr;
 }
 
 bool IsVideoOpenTo(int userId) {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     auto it = kit.users.find(userId);
     return it != kit.users.end() && it->second.videoOpen;
 }
 
 int VideoSizeCode() {
     Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     return kit.sizeCode;
 }
 
@@ -134,13 +131,12 @@ using videochat::TheKit;
 
 HWND NNVCreateClient(HWND parent, int /*reserved*/) {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     if (parent == nullptr || !platform::IsWindow(parent))
         return nullptr;
     if (kit.hasClient && kit.parent == parent && platform::IsWindow(kit.local))
         return kit.local;
     if (kit.hasClient)
-        videochat::TearDownLocked(kit);
+        videochat::TearDown(kit);
     HWND local = videochat::MakeVideoWindow(parent, kit.sizeCode);
     if (local == nullptr)
         return nullptr;
@@ -152,8 +148,7 @@ HWND NNVCreateClient(HWND parent, int /*reserved*/) {
 
 void NNVDestroyClient() {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
-    videochat::TearDownLocked(kit); // a relay login made without a client goes too
+    videochat::TearDown(kit); // a relay login made without a client goes too
 }
 
 void NNVLoginToServerI(const char* server, int port, int playerId, const char* codeId, int /*reserved*/) {
@@ -164,50 +159,46 @@ void NNVLoginToServerI(const char* server, int port, int playerId, const char* c
 
 HWND NNVAddUserI(HWND parent, int userId, int show) {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     if (!kit.hasClient || userId == 0 || parent == nullptr || !platform::IsWindow(parent))
         return nullptr;
     auto it = kit.users.find(userId);
     if (it != kit.users.end() && platform::IsWindow(it->second.window)) {
+        HWND window = it->second.window;
         if (show != 0)
-            platform::ShowWindow(it->second.window, SW_SHOW);
-        return it->second.window;
+            platform::ShowWindow(window, SW_SHOW);
+        return window;
     }
     // New, or its window went with its parent: a fresh window, video closed.
+    kit.users.erase(userId);
     HWND window = videochat::MakeVideoWindow(parent, kit.sizeCode);
-    if (window == nullptr) {
-        if (it != kit.users.end())
-            kit.users.erase(it);
+    if (window == nullptr)
         return nullptr;
-    }
+    kit.users[userId] = videochat::User{window, false};
     if (show != 0)
         platform::ShowWindow(window, SW_SHOW);
-    kit.users[userId] = videochat::User{window, false};
     return window;
 }
 
 void NNVOpenVideoToI(int userId) {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     if (auto it = kit.users.find(userId); it != kit.users.end())
         it->second.videoOpen = true;
 }
 
 void NNVCloseVideoToI(int userId) {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     if (auto it = kit.users.find(userId); it != kit.users.end())
         it->second.videoOpen = false;
 }
 
 void NNVRemoveUserI(int userId) {
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     auto it = kit.users.find(userId);
     if (it == kit.users.end())
         return;
-    videochat::DestroyIfAlive(it->second.window);
+    HWND window = it->second.window;
     kit.users.erase(it);
+    videochat::DestroyIfAlive(window);
 }
 
 int NNVGetVideoDevice() {
@@ -222,11 +213,11 @@ int NNVSetVideoSize(int sizeCode) {
     if (sizeCode < 0 || sizeCode >= static_cast<int>(std::size(videochat::kVideoSizes)))
         return 0;
     videochat::Kit& kit = TheKit();
-    std::lock_guard<std::mutex> lock(kit.lock);
     kit.sizeCode = sizeCode;
-    const videochat::VideoSize& size = videochat::kVideoSizes[sizeCode];
-    videochat::ResizeIfAlive(kit.local, size);
+    std::vector<HWND> windows{kit.local};
     for (auto& [id, user] : kit.users)
-        videochat::ResizeIfAlive(user.window, size);
+        windows.push_back(user.window);
+    for (HWND window : windows)
+        videochat::ResizeIfAlive(window, videochat::kVideoSizes[sizeCode]);
     return 1;
 }

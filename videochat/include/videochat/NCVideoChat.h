@@ -62,6 +62,7 @@ int NNVGetAudioDevice();
 int NNVSetVideoSize(int sizeCode);
 
 // What the kit holds, for diagnostics and tests; not part of the client's calls.
+// The same thread as above, except GetRelayStatus, which any thread may call.
 namespace videochat {
 
 constexpr uint32_t kVideoLoginCommand = 1;
