@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "shell/TQApp.h"
 #include "tessel/core/ITQEngine.h"
+#include "videochat/NCVideoChat.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     RECT client{};
     platform::GetClientRect(hwnd, &client);
     m_smallIcon = platform::LoadDefaultIcon();
+    m_videoWindow = NNVCreateClient(hwnd, 1);
 
     m_engine = CreateEngineObject(client.right - client.left, client.bottom - client.top, true, this);
     m_script.SetEngine(m_engine);
@@ -110,11 +112,11 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
 
     if (m_engine->Initiate(hwnd))
         LoadHallScripts();
-    // The hall and picture connections; the video relay login joins here with
-    // the video-chat module.
+    // The hall and picture connections, then the video relay.
     CTQApp* app = CTQApp::Instance();
     CWBClientNet::Instance()->Connect(app->hallServer.c_str(), app->hallPort);
     CWBPicNet::Instance()->Connect(app->pictureServer.c_str(), app->picturePort);
+    LoginToVideoRelay();
     platform::CreateCaret(hwnd, 0, 0);
     platform::SetCaretPos(100, 100);
 }
@@ -131,6 +133,21 @@ void CWBMainWnd::LoadHallScripts() {
     m_script.InitWindow();
     std::u16string tip = u"游戏平台，帐号：" + LocalPlayer().NickName();
     m_engine->SetTrayTip(tip.c_str());
+}
+
+// local.ini [Video] Type 0 logs in to the relay of the server list, type 1 to
+// the host named by [Video] Http on the listed port; any other type means no
+// video. The kit connects on its own thread, and what comes of it is the kit's
+// business alone.
+void CWBMainWnd::LoginToVideoRelay() {
+    std::u16string http = LocalIni::VideoHttp();
+    int type = LocalIni::VideoType();
+    if (type != 0 && type != 1)
+        return;
+    CTQApp* app = CTQApp::Instance();
+    std::string host = type == 0 ? app->videoServer : platform::WideToAnsi(http);
+    std::string codeId = platform::WideToAnsi(LocalPlayer().CodeId());
+    NNVLoginToServerI(host.c_str(), app->videoPort, LocalPlayer().UserId(), codeId.c_str(), 0);
 }
 
 void CWBMainWnd::OnDestroy(WPARAM wParam) {

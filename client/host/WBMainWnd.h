@@ -33,6 +33,8 @@ public:
     bool OnEvent(const InputEvent&) override { return false; }
 
     HWND GetWindow() const { return m_window; }
+    // The local video window the video-chat kit made when the window opened.
+    HWND GetVideoWindow() const { return m_videoWindow; }
     ITQEngine* GetEngine() const { return m_engine; }
     CTQBaseWindow& ScriptWindow() { return m_script; }
     IMessageReceiver* GetMessageReceiver() { return &m_script; }
@@ -49,12 +51,14 @@ private:
     void OnCommand(WPARAM wParam);
     void OnTrayNotify(LPARAM lParam);
     void LoadHallScripts();
+    void LoginToVideoRelay();
 
     static bool FrameCallback();
     static bool RenderCallback();
     static bool PostRenderCallback();
 
     HWND m_window = nullptr;
+    HWND m_videoWindow = nullptr;
     ITQEngine* m_engine = nullptr;
     CTQGameMain* m_gameMain = nullptr;
     CTQBaseWindow m_script;

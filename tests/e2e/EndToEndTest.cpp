@@ -80,7 +80,8 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
     EXPECT_EQ(LocalPlayer().UserId(), 10001);
 
     // The game phase, with the heartbeat every 100 ms instead of 15 s; it ends
-    // once the server has seen both identities and two keep-alives.
+    // once the server has seen both identities, two keep-alives and the video
+    // relay login.
     app->SetKeepAlivePeriodForTests(100);
     std::atomic<bool> done{false};
     std::thread watcher([&] {
@@ -88,7 +89,8 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
         while (std::chrono::steady_clock::now() < end) {
             if (server.GetStats(devserver::kHall).identitiesOk >= 1 &&
                 server.GetStats(devserver::kPicture).identitiesOk >= 1 &&
-                server.GetStats(devserver::kHall).keepAlives >= 2)
+                server.GetStats(devserver::kHall).keepAlives >= 2 &&
+                server.GetStats(devserver::kVideo).videoLogins >= 1)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -106,6 +108,13 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
     EXPECT_EQ(hall.lastCodeId, LocalPlayer().CodeId());
     EXPECT_EQ(picture.identitiesOk, 1);
     EXPECT_GE(hall.keepAlives, 2);
+    // The video relay: the kit logged in with the player's id and the code id
+    // the login server handed out (the relay accepts no other).
+    devserver::Stats video = server.GetStats(devserver::kVideo);
+    EXPECT_EQ(video.videoLogins, 1);
+    EXPECT_EQ(video.videoLoginsBad, 0);
+    EXPECT_EQ(video.lastId, 10001);
+    EXPECT_EQ(video.lastCodeId, LocalPlayer().CodeId());
 
     CWBMainWnd* wnd = CWBMainWnd::Existing();
     ASSERT_NE(wnd, nullptr);
