@@ -35,6 +35,21 @@ bool CTQLogWindow::OnInitDialog() {
 void CTQLogWindow::AddLine(platform::WStringView text) {
     if (!m_list)
         return;
+    if (std::this_thread::get_id() != m_thread) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingLock);
+            first = m_pending.empty();
+            m_pending.emplace_back(text);
+        }
+        if (first) // one message takes every line queued until it is handled
+            platform::PostMessage(Window(), kAddLineMessage, 0, 0);
+        return;
+    }
+    Append(text);
+}
+
+void CTQLogWindow::Append(platform::WStringView text) {
     if (static_cast<size_t>(m_list->GetCount()) >= kMaxLines)
         m_list->DeleteString(0);
     m_list->AddString(text);
@@ -47,6 +62,16 @@ bool CTQLogWindow::OnEraseBackground(platform::Canvas& canvas) {
 }
 
 LRESULT CTQLogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kAddLineMessage) {
+        std::vector<std::u16string> lines;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingLock);
+            lines.swap(m_pending);
+        }
+        for (const std::u16string& line : lines)
+            Append(line);
+        return 0;
+    }
     // The list fills the client area whatever size the desktop gives the window.
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_list) {
         int width = LOWORD(static_cast<uintptr_t>(lParam)), height = HIWORD(static_cast<uintptr_t>(lParam));

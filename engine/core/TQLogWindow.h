@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Dialog.h"
 #include "tessel/Export.h"
@@ -30,7 +34,9 @@ public:
     // and bottom, kWidth wide, shown. The list writes with `font`.
     bool Open(const RECT& game, std::shared_ptr<platform::Font> font);
     // Appends a line and scrolls one page down, as the list box's page-down does:
-    // from a view at the end the view stays at the end.
+    // from a view at the end the view stays at the end. From a thread other
+    // than the window's, the line is posted to the window and added there, so
+    // the list never changes while it is being drawn.
     void AddLine(platform::WStringView text);
     platform::dialog::ListBox& List() { return *m_list; }
 
@@ -40,6 +46,12 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static constexpr UINT kAddLineMessage = WM_USER + 1;
+    void Append(platform::WStringView text);
+
     std::shared_ptr<platform::Font> m_font;
+    std::thread::id m_thread = std::this_thread::get_id();
+    std::mutex m_pendingLock;
+    std::vector<std::u16string> m_pending; // lines from other threads, not yet added
     platform::dialog::ListBox* m_list = nullptr;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <string>
 
 #include "core/TQEngineImpl.h"
@@ -187,6 +189,21 @@ TEST_F(LogWindowTest, LoggedLinesAppearInTheList) {
     EXPECT_GT(InkInRow(log, 0), 20);
     EXPECT_EQ(InkInRow(log, 1), 0);
     EXPECT_EQ(log.Surface().Pixel(400, 5), 0xFFFFFFu) << "white beyond the text";
+}
+
+TEST_F(LogWindowTest, LinesLoggedOnOtherThreadsArriveInOrderOnTheWindowsThread) {
+    CTQLogWindow& log = OpenLog();
+    CTQEngineImpl* engine = CTQEngineImpl::Instance();
+    std::thread other([&] {
+        for (int i = 0; i < 50; ++i)
+            engine->LogWindowAddLine(Line(i).c_str());
+    });
+    other.join();
+    EXPECT_EQ(log.List().GetCount(), 0) << "nothing is added off the window's thread";
+    Pump();
+    ASSERT_EQ(log.List().GetCount(), 50);
+    EXPECT_EQ(log.List().GetText(0), Line(0));
+    EXPECT_EQ(log.List().GetText(49), Line(49));
 }
 
 TEST_F(LogWindowTest, KeepsTheNewestLinesOnly) {
