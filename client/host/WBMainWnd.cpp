@@ -110,8 +110,10 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     m_engine->SetState(TQS_TRAYICON, true);
     m_engine->SetTrayIcon(m_smallIcon);
 
-    if (m_engine->Initiate(hwnd))
-        LoadHallScripts();
+    // Without a device the hall cannot run, but the connections are still made;
+    // a hall whose script list is missing or fails stops here, unconnected.
+    if (m_engine->Initiate(hwnd) && !LoadHallScripts())
+        return;
     // The hall and picture connections, then the video relay.
     CTQApp* app = CTQApp::Instance();
     CWBClientNet::Instance()->Connect(app->hallServer.c_str(), app->hallPort);
@@ -121,18 +123,19 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     platform::SetCaretPos(100, 100);
 }
 
-void CWBMainWnd::LoadHallScripts() {
+bool CWBMainWnd::LoadHallScripts() {
     for (const char16_t* package : kHallPackages)
         m_engine->PacketOpen(package);
     void* data = nullptr;
     unsigned size = 0;
     if (!m_engine->PacketLoadFile(kScriptList, &data, &size))
-        return;
+        return false;
     if (!m_script.LoadScriptList(static_cast<const char*>(data), size))
-        return;
+        return false;
     m_script.InitWindow();
     std::u16string tip = u"游戏平台，帐号：" + LocalPlayer().NickName();
     m_engine->SetTrayTip(tip.c_str());
+    return true;
 }
 
 // local.ini [Video] Type 0 logs in to the relay of the server list, type 1 to

@@ -50,7 +50,7 @@ private:
     void OnDestroy(WPARAM wParam);
     void OnCommand(WPARAM wParam);
     void OnTrayNotify(LPARAM lParam);
-    void LoadHallScripts();
+    bool LoadHallScripts(); // false: no script list, or it failed
     void LoginToVideoRelay();
 
     static bool FrameCallback();

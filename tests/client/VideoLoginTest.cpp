@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "DevServer.h"
+#include "PackageWriter.h"
 #include "host/TQPlayer.h"
 #include "host/WBMainWnd.h"
 #include "platform/Os.h"
@@ -40,13 +41,15 @@ TEST(MainWindowVideo, CreatesTheKitsClientAndLogsInAsLocalIniSays) {
     struct Case {
         const char* video;      // the [Video] section
         const char* listedHost; // the relay host of the server list
+        bool hall;              // the hall's script list exists
         bool logsIn;
     } cases[] = {
-        {"", "127.0.0.1", true}, // no section: type 0
-        {"[Video]\r\nType=0\r\nHttp=relay.invalid\r\n", "127.0.0.1", true},
-        {"[Video]\r\nType=1\r\nHttp=127.0.0.1\r\n", "relay.invalid", true}, // Http replaces the host
-        {"[Video]\r\nType=2\r\nHttp=127.0.0.1\r\n", "127.0.0.1", false},
-        {"[Video]\r\nType=-1\r\n", "127.0.0.1", false},
+        {"", "127.0.0.1", true, true}, // no section: type 0
+        {"[Video]\r\nType=0\r\nHttp=relay.invalid\r\n", "127.0.0.1", true, true},
+        {"[Video]\r\nType=1\r\nHttp=127.0.0.1\r\n", "relay.invalid", true, true}, // Http replaces the host
+        {"[Video]\r\nType=2\r\nHttp=127.0.0.1\r\n", "127.0.0.1", true, false},
+        {"[Video]\r\nType=-1\r\n", "127.0.0.1", true, false},
+        {"", "127.0.0.1", false, false}, // no hall script list: the window stops before connecting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video);
@@ -54,6 +57,14 @@ TEST(MainWindowVideo, CreatesTheKitsClientAndLogsInAsLocalIniSays) {
         platform::SetProgramDirectory(dir.Path());
         dir.Write("local.ini", std::string("[Name]\r\nName=Demo\r\n") + c.video);
         dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+        dir.Write("hall/Script/.keep", "");
+        if (c.hall) {
+            CTQPackageWriter writer;
+            std::string error;
+            ASSERT_TRUE(writer.AddData("Hall\\Script\\GameWnd.ll", "Hall\\Script\\main.lua", error));
+            ASSERT_TRUE(writer.AddData("Hall\\Script\\main.luac", "l_GameWnd = {}", error));
+            ASSERT_TRUE(writer.Write(dir.Path() + "hall/Script/script.tqp", error)) << error;
+        }
         CTQApp* app = CTQApp::Instance();
         ASSERT_TRUE(app->InitRuntime());
         app->videoServer = c.listedHost;

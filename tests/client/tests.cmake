@@ -15,4 +15,4 @@ add_dependencies(client_startup_tests client)
 # server's relay listener.
 tessel_test(client_video_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VideoLoginTest.cpp
-  LIBS clientlib devservercore testsupport)
+  LIBS clientlib devservercore tqpackcore testsupport)
