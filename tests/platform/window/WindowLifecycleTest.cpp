@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include "WindowTestSupport.h"
 
 // Creation and destruction, the default window procedure, visibility, geometry
@@ -346,6 +348,13 @@ using namespace wintest;
 TEST_F(WindowTest, ShutdownDestroysTheThreadsWindowsAndVideoStartsAgainOnDemand) {
     HWND hwnd = Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     ASSERT_NE(hwnd, nullptr);
+    // The video shutdown unloads the GL driver, which keeps a block of its own
+    // past its unloading; the leak checker would then charge that block to
+    // whatever library later lands at the driver's old address, past any
+    // suppression by name. Keeping the driver's libraries mapped keeps the
+    // block charged to them (see LeakSuppressions.cpp).
+    for (const char* library : {"libEGL_mesa.so.0", "libglapi.so.0"})
+        dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     platform::ShutdownWindowing();
     EXPECT_FALSE(platform::IsWindow(hwnd));
     EXPECT_EQ(Log().Of(WM_NCDESTROY, hwnd).size(), 1u);
