@@ -292,6 +292,8 @@ TEST(ClientSocketTest, AStalledPeerHoldsOnlyItsOwnConnection) {
     ASSERT_NE(a.ConnectServer("127.0.0.1", stalled.Port()), 0);
     ASSERT_NE(b.ConnectServer("127.0.0.1", lively.Port()), 0);
     EXPECT_TRUE(livelyRecorder.WaitForCount(51));
+    // The stalled connection's own thread reports its connect whenever it runs.
+    EXPECT_TRUE(stalledRecorder.WaitForCount(1));
     EXPECT_EQ(stalledRecorder.Events(), (std::vector<std::string>{"connected"}));
     // Sending on the stalled connection still works, and closing it is prompt.
     auto m = Message(1, "x");
