@@ -44,6 +44,13 @@ std::string Printable(const std::u16string& text) {
     return out;
 }
 
+// A code id is the session's credential: the log shows only enough of it to
+// tell sessions apart.
+std::string MaskedCode(const std::u16string& code) {
+    std::string shown = Printable(code.substr(0, 4));
+    return code.size() > 4 ? shown + "..." : shown;
+}
+
 } // namespace
 
 // One listener with its connections' state.
@@ -187,11 +194,12 @@ private:
         }
         if (accepted) {
             m_owner.Log("%s#%d: identity id=%d code=\"%s\"", KindName(m_kind), connection.Id(),
-                        static_cast<int32_t>(id), Printable(code).c_str());
+                        static_cast<int32_t>(id), MaskedCode(code).c_str());
         } else if (ok) {
             // Only a login through this server's login listener lets a client in.
             m_owner.Log("%s#%d: identity id=%d code=\"%s\" was not handed out by the login server; closing",
-                        KindName(m_kind), connection.Id(), static_cast<int32_t>(id), Printable(code).c_str());
+                        KindName(m_kind), connection.Id(), static_cast<int32_t>(id),
+                        MaskedCode(code).c_str());
             connection.Close();
         } else
             m_owner.Log("%s#%d: malformed identity (%u bytes)", KindName(m_kind), connection.Id(),
