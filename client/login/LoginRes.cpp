@@ -92,13 +92,16 @@ bool CTQLoginRes::ElementRect(const char* element, RECT& rect) {
     return true;
 }
 
-bool CTQLoginRes::PlaceWindow(const char* element, platform::dialog::Control* control) {
-    Element e = Read(element);
+bool CTQLoginRes::Place(const Element& e, platform::dialog::Control* control) {
     if (control == nullptr || !e.hasRect)
         return false;
     control->Move(e.rect);
     control->Show(true);
     return true;
+}
+
+bool CTQLoginRes::PlaceWindow(const char* element, platform::dialog::Control* control) {
+    return Place(Read(element), control);
 }
 
 bool CTQLoginRes::LoadPicture(const char* element, CTQImage& picture) {
@@ -120,12 +123,10 @@ bool CTQLoginRes::LoadStrip(const Element& e, platform::Canvas& strip) {
 }
 
 bool CTQLoginRes::LoadBitmapButton(const char* element, platform::dialog::BitmapButton* button) {
-    if (button == nullptr)
-        return false;
-    PlaceWindow(element, button);
     Element e = Read(element);
-    if (!e.exists)
+    if (button == nullptr || !e.exists)
         return false;
+    Place(e, button);
     platform::Canvas strip;
     if (LoadStrip(e, strip) && button->SetImageList(strip, e.texWidth)) {
         button->SetImages(e.normal, e.pushed, e.hover, e.disable);
@@ -135,12 +136,10 @@ bool CTQLoginRes::LoadBitmapButton(const char* element, platform::dialog::Bitmap
 }
 
 bool CTQLoginRes::LoadPushButton(const char* element, CTQPushButton* button) {
-    if (button == nullptr)
-        return false;
-    PlaceWindow(element, button);
     Element e = Read(element);
-    if (!e.exists)
+    if (button == nullptr || !e.exists)
         return false;
+    Place(e, button);
     platform::Canvas strip;
     if (LoadStrip(e, strip))
         button->SetPictures(strip, e.texWidth, e.normal, e.hover, e.pushed, -1);
@@ -177,3 +176,20 @@ void CutRegion(platform::dialog::Dialog& dialog, std::initializer_list<const CTQ
 }
 
 } // namespace skin
+
+// ---------------------------------------------------------------------------
+// CSkinnedDlg
+
+platform::dialog::BitmapButton* CSkinnedDlg::AddButton(int id, const RECT& rect, const char16_t* text) {
+    auto* button = Add(std::make_unique<platform::dialog::BitmapButton>(id));
+    button->Move(rect);
+    button->SetText(text);
+    return button;
+}
+
+bool CSkinnedDlg::OnEraseBackground(platform::Canvas& canvas) {
+    Dialog::OnEraseBackground(canvas);
+    m_background.DrawTransparent(canvas);
+    m_overlay.DrawTransparent(canvas);
+    return true;
+}

@@ -79,6 +79,7 @@ private:
         int normal = 0, hover = 0, pushed = 0, disable = 0;
     };
     Element Read(const char* element);
+    static bool Place(const Element& e, platform::dialog::Control* control);
     bool LoadStrip(const Element& e, platform::Canvas& strip);
 
     CResScript m_script;
@@ -92,3 +93,21 @@ namespace skin {
 void SizeToBackground(platform::dialog::Dialog& dialog, const CTQImage& background);
 void CutRegion(platform::dialog::Dialog& dialog, std::initializer_list<const CTQImage*> pictures);
 } // namespace skin
+
+// What the three skinned dialogs share: the background picture and an optional
+// picture over it, drawn with the key colour left out where the background is
+// erased, and the bitmap buttons that the skin then gives their pictures.
+class CSkinnedDlg : public platform::dialog::Dialog {
+protected:
+    // A bitmap button where the dialog's own layout puts it, with its text for
+    // when no skin gives it pictures.
+    platform::dialog::BitmapButton* AddButton(int id, const RECT& rect, const char16_t* text);
+    // The dialog's size from the background picture, centred again.
+    void FitToBackground() { skin::SizeToBackground(*this, m_background); }
+    // The window region from the key colour of both pictures.
+    void CutRegion() { skin::CutRegion(*this, {&m_background, &m_overlay}); }
+    bool OnEraseBackground(platform::Canvas& canvas) override;
+
+    CTQImage m_background;
+    CTQImage m_overlay;
+};

@@ -7,7 +7,6 @@
 #include "login/OpationDlg.h"
 #include "login/TQBoxDlg.h"
 #include "net/WBNet.h"
-#include "platform/Image.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 
@@ -118,11 +117,8 @@ bool CMainDlg::PreTranslateMessage(const platform::MSG& msg) {
 void CMainDlg::BuildControls() {
     SetClientSize(kDialogWidth, kDialogHeight);
     SetTextColour(0xFFFFFF);
-    for (const ButtonDef& def : kBitmapButtons) {
-        auto* button = Add(std::make_unique<BitmapButton>(def.id));
-        button->Move(def.rect);
-        button->SetText(def.text);
-    }
+    for (const ButtonDef& def : kBitmapButtons)
+        AddButton(def.id, def.rect, def.text);
     auto* accountLabel = Add(std::make_unique<StaticText>(kAccountLabel));
     accountLabel->Move(RECT{60, 96, 108, 118});
     accountLabel->SetText(u"帐  号");
@@ -153,7 +149,7 @@ void CMainDlg::ApplySkin() {
     if (!skin.OpenSkin(u"login.tqp", "Login.luac"))
         return; // unskinned: the controls stay where the resource put them
     skin.LoadPicture("LOGIN_MAIN_BG", m_background);
-    skin.LoadPicture("LOGIN_IMAGE", m_image);
+    skin.LoadPicture("LOGIN_IMAGE", m_overlay);
     for (const ButtonDef& def : kBitmapButtons)
         skin.LoadBitmapButton(def.element, static_cast<BitmapButton*>(Item(def.id)));
     skin.PlaceWindow("LOGIN_USERNAME_WND", m_account);
@@ -175,7 +171,7 @@ bool CMainDlg::OnInitDialog() {
     m_password->SetLimitText(kTextLimit);
     m_caption = DialogCaption();
     platform::SetWindowText(Window(), m_caption.c_str());
-    skin::SizeToBackground(*this, m_background);
+    FitToBackground();
     ChooseLine(true, 1);
     LineButton(kFirstDxLine)->SetPushed(true);
     if (m_event.LoadConfig(u"config.db"))
@@ -216,19 +212,12 @@ void CMainDlg::LoadStoredLogin() {
         m_savePassword->SetCheck(true);
         m_password->SetText(m_event.GetPasswordDigest());
     }
-    skin::CutRegion(*this, {&m_background, &m_image});
+    CutRegion();
     if (m_event.IsAutoLogin()) {
         m_autoLogin->SetCheck(true);
         platform::PostMessage(Window(), WM_COMMAND, kLogin, 0);
     }
     m_password->SetMessageFilter(PasswordFilter);
-}
-
-bool CMainDlg::OnEraseBackground(platform::Canvas& canvas) {
-    Dialog::OnEraseBackground(canvas);
-    m_background.DrawTransparent(canvas);
-    m_image.DrawTransparent(canvas);
-    return true;
 }
 
 LRESULT CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -379,13 +368,7 @@ bool CMainDlg::ControlsEnabled() const {
 void CMainDlg::OnLoginCommand() {
     if (!g_loginScreenshot.empty()) {
         Redraw();
-        const platform::Canvas& frame = Surface();
-        std::vector<uint32_t> opaque(frame.Data(),
-                                     frame.Data() + static_cast<size_t>(frame.Width()) * frame.Height());
-        for (uint32_t& pixel : opaque)
-            pixel |= 0xFF000000u;
-        platform::image::WritePngFile(platform::ResolvePath(g_loginScreenshot), frame.Width(), frame.Height(),
-                                      opaque.data());
+        Surface().SavePngFile(platform::ResolvePath(g_loginScreenshot));
         g_loginScreenshot.clear();
     }
     CTQApp* app = CTQApp::Instance();

@@ -15,7 +15,7 @@
 // boxes, the eight line buttons and the commands, skinned by "Login.luac" of
 // "login.tqp". The login phase's loop runs it; the network side reaches it
 // through its private messages (busy state, message box, login complete).
-class CMainDlg final : public platform::dialog::Dialog, public ILoginDialog {
+class CMainDlg final : public CSkinnedDlg, public ILoginDialog {
 public:
     // Control ids.
     enum : int {
@@ -87,7 +87,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id, int code) override;
-    bool OnEraseBackground(platform::Canvas& canvas) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -106,8 +105,6 @@ private:
     platform::dialog::Edit* m_password = nullptr;
     platform::dialog::CheckBox* m_savePassword = nullptr;
     platform::dialog::CheckBox* m_autoLogin = nullptr;
-    CTQImage m_background;
-    CTQImage m_image;
     CTQLoginEvent m_event;
     bool m_telecom = true; // the network choice: telecom "DX" or netcom "WT"
     int m_lineIndex = 1;

@@ -31,12 +31,8 @@ CheckBox* COpationDlg::Box(int id) const {
 bool COpationDlg::OnInitDialog() {
     SetClientSize(kWidth, kHeight);
     SetTextColour(0x000000);
-    auto* ok = Add(std::make_unique<BitmapButton>(kOk));
-    ok->Move(RECT{50, 168, 126, 194});
-    ok->SetText(u"确定");
-    auto* cancel = Add(std::make_unique<BitmapButton>(kCancel));
-    cancel->Move(RECT{154, 168, 230, 194});
-    cancel->SetText(u"取消");
+    auto* ok = AddButton(kOk, RECT{50, 168, 126, 194}, u"确定");
+    auto* cancel = AddButton(kCancel, RECT{154, 168, 230, 194}, u"取消");
     int y = 52;
     for (const BoxDef& def : kBoxes) {
         auto* box = Add(std::make_unique<CheckBox>(def.id));
@@ -54,8 +50,8 @@ bool COpationDlg::OnInitDialog() {
         for (const BoxDef& def : kBoxes)
             skin.PlaceWindow(def.element, Item(def.id));
     }
-    skin::SizeToBackground(*this, m_background);
-    skin::CutRegion(*this, {&m_background});
+    FitToBackground();
+    CutRegion();
 
     // What the dialog shows is also what "config.db" holds from now on.
     CTQApp::Instance()->SaveOptions();
@@ -72,10 +68,4 @@ void COpationDlg::OnCommand(int id, int) {
     } else if (id == kCancel) {
         EndDialog(kCancel);
     }
-}
-
-bool COpationDlg::OnEraseBackground(platform::Canvas& canvas) {
-    Dialog::OnEraseBackground(canvas);
-    m_background.DrawTransparent(canvas);
-    return true;
 }

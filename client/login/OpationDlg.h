@@ -8,7 +8,7 @@
 // OK reads the boxes into the copy and ends with 1; the caller then puts the
 // copy in place of the option block and writes it to "config.db". Cancel (2)
 // changes nothing.
-class COpationDlg : public platform::dialog::Dialog {
+class COpationDlg : public CSkinnedDlg {
 public:
     enum : int {
         kOk = 1,
@@ -25,11 +25,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id, int code) override;
-    bool OnEraseBackground(platform::Canvas& canvas) override;
 
 private:
     platform::dialog::CheckBox* Box(int id) const;
 
     OptionBlock m_options;
-    CTQImage m_background;
 };

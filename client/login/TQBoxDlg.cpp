@@ -16,15 +16,9 @@ CTQBoxDlg::CTQBoxDlg(std::u16string caption, std::u16string message)
 bool CTQBoxDlg::OnInitDialog() {
     SetClientSize(kWidth, kHeight);
     SetTextColour(0xFFFFFF);
-    auto* ok = Add(std::make_unique<BitmapButton>(kOk));
-    ok->Move(RECT{46, 90, 122, 116});
-    ok->SetText(u"确定");
-    auto* cancel = Add(std::make_unique<BitmapButton>(kCancel));
-    cancel->Move(RECT{138, 90, 214, 116});
-    cancel->SetText(u"取消");
-    auto* close = Add(std::make_unique<BitmapButton>(kClose));
-    close->Move(RECT{kWidth - 20, 4, kWidth - 4, 20});
-    close->Show(false);
+    auto* ok = AddButton(kOk, RECT{46, 90, 122, 116}, u"确定");
+    auto* cancel = AddButton(kCancel, RECT{138, 90, 214, 116}, u"取消");
+    AddButton(kClose, RECT{kWidth - 20, 4, kWidth - 4, 20}, u"")->Show(false);
     auto* icon = Add(std::make_unique<StaticText>(kIcon));
     icon->Move(RECT{10, 10, 42, 42});
     auto* message = Add(std::make_unique<StaticText>(kMessage, platform::DT_CENTER | platform::DT_VCENTER |
@@ -41,7 +35,7 @@ bool CTQBoxDlg::OnInitDialog() {
     }
     RECT r = icon->Rect();
     icon->Move(RECT{3, 1, 3 + r.right - r.left, 1 + r.bottom - r.top});
-    skin::SizeToBackground(*this, m_background);
+    FitToBackground();
     ok->SetFocus();
     return true;
 }
@@ -49,10 +43,4 @@ bool CTQBoxDlg::OnInitDialog() {
 void CTQBoxDlg::OnCommand(int id, int) {
     if (id == kOk || id == kClose || id == kCancel)
         EndDialog(id);
-}
-
-bool CTQBoxDlg::OnEraseBackground(platform::Canvas& canvas) {
-    Dialog::OnEraseBackground(canvas);
-    m_background.DrawTransparent(canvas);
-    return true;
 }

@@ -8,7 +8,7 @@
 // The skinned message box of the login phase (dialog 205): only the message is
 // shown, centred in white; the caption is kept but not displayed. Ends with 1
 // (OK), 1010 ("取消") or 2 (the hidden close button, Escape).
-class CTQBoxDlg : public platform::dialog::Dialog {
+class CTQBoxDlg : public CSkinnedDlg {
 public:
     enum : int { kOk = 1, kClose = 2, kCancel = 1010, kMessage = 1011, kIcon = 1012 };
 
@@ -18,10 +18,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id, int code) override;
-    bool OnEraseBackground(platform::Canvas& canvas) override;
 
 private:
     std::u16string m_caption;
     std::u16string m_message;
-    CTQImage m_background;
 };

@@ -79,6 +79,16 @@ void Canvas::Clear() {
     m_view = View{};
 }
 
+bool Canvas::SavePngFile(const std::string& path) const {
+    if (Empty())
+        return false;
+    // The surface keeps no alpha; the file's pixels are opaque.
+    std::vector<uint32_t> opaque(m_pixels);
+    for (uint32_t& pixel : opaque)
+        pixel |= 0xFF000000u;
+    return image::WritePngFile(path, m_width, m_height, opaque.data());
+}
+
 bool Canvas::LoadImageFile(const std::string& path) {
     Clear();
     std::ifstream in(path, std::ios::binary);

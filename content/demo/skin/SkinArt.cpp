@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Font.h"
@@ -149,12 +148,7 @@ int main(int argc, char** argv) {
         hall.Blit(table, 40 + i * 246, 200, platform::kKeyColour);
     }
     std::filesystem::create_directories(std::filesystem::path(argv[2]).parent_path(), ec);
-    // The canvas keeps no alpha; the picture is opaque.
-    std::vector<uint32_t> opaque(hall.Data(),
-                                 hall.Data() + static_cast<size_t>(hall.Width()) * hall.Height());
-    for (uint32_t& pixel : opaque)
-        pixel |= 0xFF000000u;
-    if (!platform::image::WritePngFile(argv[2], hall.Width(), hall.Height(), opaque.data())) {
+    if (!hall.SavePngFile(argv[2])) {
         std::fprintf(stderr, "skinart: cannot write %s\n", argv[2]);
         ok = false;
     }

@@ -51,6 +51,8 @@ public:
     // alpha channel is dropped. False, with the canvas empty, when the file cannot
     // be read or decoded.
     bool LoadImageFile(const std::string& path);
+    // Writes the surface as an opaque PNG file (a path of this file system).
+    bool SavePngFile(const std::string& path) const;
     // Takes 0xAARRGGBB (or 0x00RRGGBB) pixels, alpha dropped; false for a size
     // that does not match.
     bool Assign(int width, int height, const uint32_t* pixels);

@@ -124,6 +124,22 @@ TEST(CanvasTest, LoadImageFileDecodesAndFailsEmpty) {
     EXPECT_TRUE(c.Empty());
 }
 
+TEST(CanvasTest, SavePngFileWritesAnOpaquePictureThatReadsBack) {
+    testsupport::TempDir dir;
+    Canvas c(3, 2, 0x102030);
+    c.SetPixel(2, 1, kMagenta);
+    std::string path = dir.Path() + "out.png";
+    ASSERT_TRUE(c.SavePngFile(path));
+    std::string bytes = testsupport::TempDir::Read(path);
+    platform::image::Image decoded;
+    ASSERT_TRUE(platform::image::Decode(bytes.data(), bytes.size(), decoded));
+    ASSERT_EQ(decoded.width, 3);
+    EXPECT_EQ(decoded.pixels[0], 0xFF102030u); // opaque, although the canvas keeps no alpha
+    EXPECT_EQ(decoded.pixels[5], 0xFFFF00FFu);
+    EXPECT_FALSE(Canvas().SavePngFile(dir.Path() + "empty.png"));
+    EXPECT_FALSE(c.SavePngFile(dir.Path() + "no/such/folder/out.png"));
+}
+
 TEST(CanvasTest, KeyColourRegionHasOneRectanglePerRun) {
     // 6 x 4 picture with a magenta border and a magenta hole in row 2.
     const char* rows[] = {
