@@ -1,3 +1,5 @@
+// Sanitizer settings and leak suppressions shared by every test program.
+//
 // Blocks that system libraries keep for the life of the process and never
 // free; LeakSanitizer reports them at exit in every test program that reaches
 // those libraries. They are the libraries', not ours:
@@ -14,4 +16,16 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
            "leak:libEGL_mesa.so\n"
            "leak:libglapi.so\n"
            "leak:libdbus-1.so\n";
+}
+
+// The runtime's record of a thread's dynamic TLS blocks guesses each block's
+// extent from the word pair before it when the block starts 16 bytes into a
+// page, a layout of older C libraries. With the heap allocator in front of the
+// current C library that pair is an allocation header, so an unlucky block
+// hands the leak checker a range at a near-null address and its tracer dies
+// with SIGSEGV at exit (seen with the GL driver's dynamic TLS). The blocks are
+// plain heap allocations reached through each thread's DTV anyway, so nothing
+// is lost by not intercepting __tls_get_addr.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
 }
