@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <lua.hpp>
 #include <string>
 
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr const char* kWindowTable = "l_GameWnd";
-constexpr size_t kMaxListLine = 259;
 
 } // namespace
 
@@ -303,23 +301,16 @@ bool CTQBaseWindow::LoadScriptList(const char* buffer, unsigned size) {
 bool CTQBaseWindow::LoadScriptListFile(const char* path, bool createState) {
     if (path == nullptr)
         return false;
-    std::ifstream in(platform::ResolvePath(platform::AnsiToWide(path)));
-    if (!in)
+    std::vector<std::string> names;
+    if (!CTQScriptFile::ReadListFile(path, names))
         return false;
     if (createState)
         EnsureState();
     if (m_lua == nullptr)
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > kMaxListLine)
-            continue;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        if (line.empty())
-            continue;
+    for (const std::string& name : names) {
         StackGuard guard(m_lua);
-        if (tessel::LoadLuaChunkFile(m_lua, line.c_str()) == 0)
+        if (tessel::LoadLuaChunkFile(m_lua, name.c_str()) == 0)
             lua_pcall(m_lua, 0, LUA_MULTRET, 0);
     }
     return true;

@@ -171,35 +171,6 @@ long Integer(const std::string& piece) {
     return std::strtol(piece.c_str(), nullptr, 10);
 }
 
-// Reads a list from a text file, one name a line (the line end removed). Lines
-// longer than a list allows are reported and skipped.
-std::vector<std::string> ReadListFile(FILE* file, const std::string& listName) {
-    std::vector<std::string> names;
-    std::string line;
-    bool tooLong = false;
-    auto finish = [&] {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (tooLong || line.size() > kMaxListName)
-            LogError("script list " + listName + ": line too long, skipped: " + line.substr(0, 64) + "...");
-        else if (!line.empty())
-            names.push_back(line);
-        line.clear();
-        tooLong = false;
-    };
-    int c = 0;
-    while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n')
-            finish();
-        else if (line.size() <= kMaxListName)
-            line += static_cast<char>(c);
-        else
-            tooLong = true;
-    }
-    finish();
-    return names;
-}
-
 // The structured getters read the value as text and parse it; empty text (or
 // no text) is false.
 template <class T> bool ParseText(const std::string& text, T& out, void (*parse)(const char*, T&)) {
@@ -275,14 +246,8 @@ bool CTQScriptFile::Load(const char* chunkName, const char* data, unsigned size,
 bool CTQScriptFile::Open(const char16_t* path, SCRIPTFILE_MODE mode) {
     std::string name = CStrConvert::GetWCharToAnsi(path);
     if (mode == SCRIPTFILE_LIST) {
-        FILE* file = name.empty()
-                         ? nullptr
-                         : std::fopen(platform::ResolvePath(platform::AnsiToWide(name)).c_str(), "r");
-        if (file == nullptr)
-            return false;
-        std::vector<std::string> names = ReadListFile(file, name);
-        std::fclose(file);
-        if (!Recreate())
+        std::vector<std::string> names;
+        if (!ReadListFile(name.c_str(), names) || !Recreate())
             return false;
         std::string appPath = CStrConvert::GetAppPathA();
         for (const std::string& chunk : names) {
@@ -370,6 +335,39 @@ bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size
     return RunList(L, list, size, [&packages](const char16_t* name, void** data, unsigned* dataSize) {
         return packages.PacketLoadFile(name, data, dataSize);
     });
+}
+
+bool CTQScriptFile::ReadListFile(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    std::string shown = path != nullptr ? path : "";
+    FILE* file =
+        shown.empty() ? nullptr : std::fopen(platform::ResolvePath(platform::AnsiToWide(shown)).c_str(), "r");
+    if (file == nullptr)
+        return false;
+    std::string line;
+    bool tooLong = false;
+    auto finish = [&] {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (tooLong || line.size() > kMaxListName)
+            LogError("script list " + shown + ": line too long, skipped: " + line.substr(0, 64) + "...");
+        else if (!line.empty())
+            names.push_back(line);
+        line.clear();
+        tooLong = false;
+    };
+    int c = 0;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n')
+            finish();
+        else if (line.size() <= kMaxListName)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
+    }
+    finish();
+    std::fclose(file);
+    return true;
 }
 
 int CTQScriptFile::GetTop() {

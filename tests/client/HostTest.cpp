@@ -5,6 +5,7 @@
 
 #include "host/TQBaseWindow.h"
 #include "net/ByteBuffer.h"
+#include "platform/Os.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
 #include "tessel/foundation/TQLogManager.h"
@@ -154,6 +155,31 @@ TEST_F(ScriptWindowTest, MessagesReachTheirCallbacks) {
     InputEvent other{};
     other.type = EET_CHAR_INPUT_EVENT;
     EXPECT_FALSE(m_window.OnEvent(other));
+}
+
+TEST(ScriptListFile, RunsEachListedFileFromTheProgramDirectory) {
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    dir.Write("Script/a.lua", "order = (order or '') .. 'a'");
+    dir.Write("Script/b.lua", "order = (order or '') .. 'b'");
+    dir.Write("Script/bad.lua", "error('stops only itself')");
+    dir.Write("Script/list.txt", "script\\A.lua\r\nScript\\bad.lua\n\nScript\\missing.lua\nSCRIPT\\b.LUA");
+
+    CTQBaseWindow window;
+    // Without a state, and not asked to make one, nothing runs.
+    EXPECT_FALSE(window.LoadScriptListFile("script\\list.txt", false));
+    EXPECT_EQ(window.GetLua(), nullptr);
+    EXPECT_FALSE(window.LoadScriptListFile("script\\nolist.txt", true));
+    EXPECT_EQ(window.GetLua(), nullptr);
+
+    ASSERT_TRUE(window.LoadScriptListFile("script\\list.txt", true));
+    lua_State* L = window.GetLua();
+    ASSERT_NE(L, nullptr);
+    lua_getglobal(L, "order");
+    EXPECT_STREQ(lua_tostring(L, -1), "ab");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    platform::SetProgramDirectory("");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tessel/Export.h"
 #include "tessel/resources/IScriptFile.h"
@@ -104,6 +105,11 @@ public:
     static bool LoadListBuffer(lua_State* L, const char* list, unsigned size);
     // The same with the given packages in place of the engine's.
     static bool LoadListBuffer(lua_State* L, const char* list, unsigned size, CTQPackageList& packages);
+    // Reads a list file of the system (ANSI, Windows form, resolved like
+    // LoadFile): one name a line, line ends removed, empty lines skipped, lines
+    // longer than a list allows reported and skipped. False when the file
+    // cannot be opened.
+    static bool ReadListFile(const char* path, std::vector<std::string>& names);
 
     // Parsers of the comma-separated forms: rectangle "x,y,w,h", vector "x,y",
     // size "w,h", colour "a,r,g,b" (integers 0..255). Missing trailing numbers
