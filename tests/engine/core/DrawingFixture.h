@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
+#include "EngineHostFixture.h"
 #include "core/TQEngineImpl.h"
 #include "platform/Gfx.h"
 #include "platform/Image.h"
@@ -14,29 +14,11 @@
 // An engine attached to a host window, drawing either through the recording
 // device (what is drawn, in which order, with which states) or through OpenGL
 // on the offscreen driver (which pixels).
-class DrawingFixture : public ::testing::Test {
+class DrawingFixture : public EngineHostFixture {
 protected:
-    static LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        return platform::DefWindowProc(hwnd, message, wParam, lParam);
-    }
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_TRUE(platform::InitWindowing());
-        platform::WNDCLASS wc;
-        wc.lpfnWndProc = &HostProc;
-        wc.className = u"DrawingTestHost";
-        platform::RegisterClass(wc);
-    }
-
-    void TearDown() override {
-        while (CTQEngineImpl::Instance() != nullptr)
-            CTQEngineImpl::Instance()->Release();
-        if (m_host != nullptr && platform::IsWindow(m_host))
-            platform::DestroyWindow(m_host);
-        platform::UnregisterClass(u"DrawingTestHost");
-        CTQEngineImpl::SetUseRecordingDevice(false);
-    }
+    // The host leaves every message to the default procedure: these tests drive
+    // the engine's drawing directly.
+    DrawingFixture() : EngineHostFixture(u"DrawingTestHost", &platform::DefWindowProc) {}
 
     struct Options {
         int width = 160;
@@ -48,9 +30,7 @@ protected:
     // Null (and the test skipped) when OpenGL cannot be had.
     CTQEngineImpl* MakeEngine(bool recording, Options options) {
         CTQEngineImpl::SetUseRecordingDevice(recording);
-        m_host = platform::CreateWindowEx(0, u"DrawingTestHost", u"host", WS_POPUP, 0, 0, options.width,
-                                          options.height, nullptr, nullptr);
-        EXPECT_NE(m_host, nullptr);
+        CreateHost(options.width, options.height);
         ITQEngine* engine = CreateEngineObject(options.width, options.height, true, nullptr);
         engine->SetState(TQS_ZBUFFER, options.zbuffer);
         engine->SetState(TQS_TEXTUREFILTER, options.bilinear);
@@ -98,7 +78,6 @@ protected:
         return p;
     }
 
-    HWND m_host = nullptr;
     int m_width = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "EngineHostFixture.h"
 #include "core/TQEngineImpl.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
@@ -37,46 +38,16 @@ public:
     bool dragFlag = false;
 };
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    int handled = 1;
-    if (CTQEngineImpl* engine = CTQEngineImpl::Instance()) {
-        LRESULT r = engine->WndProc(hwnd, message, wParam, lParam, &handled);
-        if (r != 0)
-            return r;
-    }
-    return platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-class EngineTest : public ::testing::Test {
+class EngineTest : public EngineHostFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowing());
-        CTQEngineImpl::SetUseRecordingDevice(true);
-        platform::WNDCLASS wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &HostProc;
-        wc.className = u"EngineTestHost";
-        platform::RegisterClass(wc);
-    }
-    void TearDown() override {
-        while (CTQEngineImpl::Instance() != nullptr)
-            CTQEngineImpl::Instance()->Release();
-        if (m_host != nullptr && platform::IsWindow(m_host))
-            platform::DestroyWindow(m_host);
-        platform::UnregisterClass(u"EngineTestHost");
-        CTQEngineImpl::SetUseRecordingDevice(false);
-    }
+    EngineTest() : EngineHostFixture(u"EngineTestHost", &EngineHostProc, CS_DBLCLKS) {}
 
     CTQEngineImpl* MakeAttachedEngine(IEventReceiver* receiver = nullptr) {
-        m_host = platform::CreateWindowEx(0, u"EngineTestHost", u"host", WS_POPUP, 0, 0, 320, 240, nullptr,
-                                          nullptr);
-        EXPECT_NE(m_host, nullptr);
+        CreateHost(320, 240);
         ITQEngine* engine = CreateEngineObject(320, 240, true, receiver);
         EXPECT_TRUE(engine->Initiate(m_host));
         return CTQEngineImpl::Instance();
     }
-
-    HWND m_host = nullptr;
 };
 
 TEST_F(EngineTest, CreateEngineObjectIsCountedAndShared) {

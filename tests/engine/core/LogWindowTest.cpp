@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "EngineHostFixture.h"
 #include "core/TQEngineImpl.h"
 #include "core/TQLogWindow.h"
 #include "platform/Dialog.h"
@@ -17,24 +18,6 @@ using platform::dialog::ListBox;
 
 namespace {
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    int handled = 1;
-    if (CTQEngineImpl* engine = CTQEngineImpl::Instance()) {
-        LRESULT r = engine->WndProc(hwnd, message, wParam, lParam, &handled);
-        if (r != 0)
-            return r;
-    }
-    return platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-void Pump() {
-    platform::MSG msg;
-    while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        platform::TranslateMessage(&msg);
-        platform::DispatchMessage(&msg);
-    }
-}
-
 std::u16string Line(int i) {
     std::u16string s = u"line ";
     for (char c : std::to_string(i))
@@ -42,38 +25,20 @@ std::u16string Line(int i) {
     return s;
 }
 
-class LogWindowTest : public ::testing::Test {
+class LogWindowTest : public EngineHostFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowing());
-        CTQEngineImpl::SetUseRecordingDevice(true);
-        platform::WNDCLASS wc;
-        wc.lpfnWndProc = &HostProc;
-        wc.className = u"LogWindowTestHost";
-        platform::RegisterClass(wc);
-    }
-    void TearDown() override {
-        while (CTQEngineImpl::Instance() != nullptr)
-            CTQEngineImpl::Instance()->Release();
-        if (m_host != nullptr && platform::IsWindow(m_host))
-            platform::DestroyWindow(m_host);
-        Pump();
-        platform::UnregisterClass(u"LogWindowTestHost");
-        CTQEngineImpl::SetUseRecordingDevice(false);
-    }
+    LogWindowTest() : EngineHostFixture(u"LogWindowTestHost") {}
 
     // An engine attached to a host window, with state 8 as given: 320 x 240
     // windowed, full screen of the screen's size (the one display mode there is).
     CTQEngineImpl* MakeEngine(bool windowed, bool logWindow) {
         int w = windowed ? 320 : platform::GetSystemMetrics(SM_CXSCREEN);
         int h = windowed ? 240 : platform::GetSystemMetrics(SM_CYSCREEN);
-        m_host = platform::CreateWindowEx(0, u"LogWindowTestHost", u"host", WS_POPUP, 0, 0, w, h, nullptr,
-                                          nullptr);
-        EXPECT_NE(m_host, nullptr);
+        CreateHost(w, h);
         ITQEngine* engine = CreateEngineObject(w, h, windowed, nullptr);
         engine->SetState(TQS_LOGWINDOW, logWindow);
         m_initiated = engine->Initiate(m_host);
-        Pump();
+        PumpMessages();
         return CTQEngineImpl::Instance();
     }
     // The opened log window of a windowed engine with state 8.
@@ -98,7 +63,6 @@ protected:
         return ink;
     }
 
-    HWND m_host = nullptr;
     bool m_initiated = false;
 };
 
@@ -200,7 +164,7 @@ TEST_F(LogWindowTest, LinesLoggedOnOtherThreadsArriveInOrderOnTheWindowsThread) 
     });
     other.join();
     EXPECT_EQ(log.List().GetCount(), 0) << "nothing is added off the window's thread";
-    Pump();
+    PumpMessages();
     ASSERT_EQ(log.List().GetCount(), 50);
     EXPECT_EQ(log.List().GetText(0), Line(0));
     EXPECT_EQ(log.List().GetText(49), Line(49));
@@ -260,12 +224,12 @@ TEST_F(LogWindowTest, UserScrollsWithWheelKeysAndBars) {
 
     platform::InjectMouseMove(hwnd, 100, 100);
     platform::InjectMouseWheel(hwnd, 2, 100, 100);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list.GetTopIndex(), end - 2 * ListBox::kWheelRows);
 
     platform::InjectKey(hwnd, VK_HOME, true);
     platform::InjectKey(hwnd, VK_HOME, false);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list.GetTopIndex(), 0);
     EXPECT_EQ(list.GetCurSel(), 0);
 
@@ -276,7 +240,7 @@ TEST_F(LogWindowTest, UserScrollsWithWheelKeysAndBars) {
         platform::InjectMouseMove(hwnd, cx, cy);
         platform::InjectMouseButton(hwnd, 0, true, cx, cy);
         platform::InjectMouseButton(hwnd, 0, false, cx, cy);
-        Pump();
+        PumpMessages();
     };
     click(x, bar.bottom - 3);
     EXPECT_EQ(list.GetTopIndex(), 1);
@@ -290,11 +254,11 @@ TEST_F(LogWindowTest, UserScrollsWithWheelKeysAndBars) {
     platform::InjectMouseButton(hwnd, 0, true, hthumb.left + 2, y);
     platform::InjectMouseMove(hwnd, CTQLogWindow::kWidth + 100, y);
     platform::InjectMouseButton(hwnd, 0, false, CTQLogWindow::kWidth + 100, y);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list.HorizontalOffset(), CTQLogWindow::kHorizontalExtent - list.FieldRect().right);
 
     platform::InjectKey(hwnd, VK_END, true);
     platform::InjectKey(hwnd, VK_END, false);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list.GetTopIndex(), end);
 }
