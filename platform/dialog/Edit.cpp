@@ -31,6 +31,31 @@ bool IsLow(char16_t c) {
     return c >= 0xDC00 && c < 0xE000;
 }
 
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+// Ctrl+Left: the start of the word before the caret (blanks before the caret
+// skipped first).
+int PreviousWordStart(const WString& text, int pos) {
+    while (pos > 0 && IsBlank(text[static_cast<size_t>(pos - 1)]))
+        --pos;
+    while (pos > 0 && !IsBlank(text[static_cast<size_t>(pos - 1)]))
+        --pos;
+    return pos;
+}
+
+// Ctrl+Right: the start of the next word, past the rest of this one and the
+// blanks after it.
+int NextWordStart(const WString& text, int pos) {
+    const int n = static_cast<int>(text.size());
+    while (pos < n && !IsBlank(text[static_cast<size_t>(pos)]))
+        ++pos;
+    while (pos < n && IsBlank(text[static_cast<size_t>(pos)]))
+        ++pos;
+    return pos;
+}
+
 bool CtrlDown() {
     return GetKeyState(VK_CONTROL) < 0;
 }
@@ -443,7 +468,10 @@ void Edit::OnKeyDown(int virtualKey) {
     switch (virtualKey) {
     case VK_LEFT: {
         int pos = m_caret;
-        if (!shift && start != end)
+        // A masked text shows no words: the jump goes to its start.
+        if (ctrl)
+            pos = m_mask ? 0 : PreviousWordStart(text, pos);
+        else if (!shift && start != end)
             pos = start;
         else if (pos > 0)
             pos -= (pos >= 2 && IsLow(text[pos - 1]) && IsHigh(text[pos - 2])) ? 2 : 1;
@@ -452,7 +480,9 @@ void Edit::OnKeyDown(int virtualKey) {
     }
     case VK_RIGHT: {
         int pos = m_caret;
-        if (!shift && start != end)
+        if (ctrl)
+            pos = m_mask ? n : NextWordStart(text, pos);
+        else if (!shift && start != end)
             pos = end;
         else if (pos < n)
             pos += (IsHigh(text[pos]) && pos + 1 < n && IsLow(text[pos + 1])) ? 2 : 1;

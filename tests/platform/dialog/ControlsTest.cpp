@@ -267,6 +267,51 @@ TEST_F(EditTest, SelectionCopyPasteAndUndo) {
     EXPECT_EQ(end, 3);
 }
 
+TEST_F(EditTest, CtrlArrowsJumpByWords) {
+    // Caret positions reached from the end of the text by Ctrl+Left, then from
+    // the start by Ctrl+Right; a masked text jumps straight to its ends.
+    struct Case {
+        const char16_t* text;
+        char16_t mask;
+        std::vector<int> left, right;
+    };
+    const Case cases[] = {
+        {u"one two  three", 0, {9, 4, 0, 0}, {4, 9, 14, 14}},
+        {u"  lead trail  ", 0, {7, 2, 0}, {2, 7, 14}},
+        {u"中文 😀x", 0, {3, 0}, {3, 6}},
+        {u"pass word", u'*', {0}, {9}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        ++index;
+        edit->SetPasswordChar(c.mask);
+        edit->SetText(c.text);
+        Key(VK_END);
+        for (int want : c.left) {
+            Key(VK_LEFT, false, /*ctrl=*/true);
+            int start = -1, end = -1;
+            edit->GetSel(start, end);
+            EXPECT_EQ(end, want) << "case " << index << ", left";
+            EXPECT_EQ(start, end);
+        }
+        for (int want : c.right) {
+            Key(VK_RIGHT, false, /*ctrl=*/true);
+            int start = -1, end = -1;
+            edit->GetSel(start, end);
+            EXPECT_EQ(end, want) << "case " << index << ", right";
+        }
+    }
+    // With Shift the jump extends the selection from where it started.
+    edit->SetPasswordChar(0);
+    edit->SetText(u"one two");
+    Key(VK_HOME);
+    Key(VK_RIGHT, /*shift=*/true, /*ctrl=*/true);
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4);
+}
+
 TEST_F(EditTest, PasswordIsNeverDrawnNorCopied) {
     // The same box drawn with the mask typed as text is what the password box shows.
     other->SetText(u"****");
