@@ -16,6 +16,8 @@ namespace {
 constexpr const char16_t* kDialogClass = u"TesselSkinDialog";
 constexpr uintptr_t kHoverTimer = 0x7E01;
 constexpr uintptr_t kBlinkTimer = 0x7E02;
+// Controls' own timers take window timer ids from here up.
+constexpr uintptr_t kFirstControlTimer = 0x7F00;
 constexpr UINT kHoverPollMs = 10;
 constexpr UINT kBlinkMs = 530;
 constexpr uint32_t kDialogGrey = 0xF0F0F0;
@@ -144,6 +146,16 @@ void Control::TrackMouse(UINT hoverMs) {
         m_dialog->ArmTracking(this, hoverMs);
 }
 
+void Control::SetTimer(uintptr_t id, UINT elapseMs) {
+    if (m_dialog)
+        m_dialog->SetControlTimer(this, id, elapseMs);
+}
+
+void Control::KillTimer(uintptr_t id) {
+    if (m_dialog)
+        m_dialog->KillControlTimer(this, id);
+}
+
 void Control::SendCommand(UINT notifyCode) {
     if (m_dialog)
         m_dialog->Send(WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(m_id), static_cast<uint16_t>(notifyCode)),
@@ -194,6 +206,9 @@ LRESULT Control::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         OnChar(static_cast<char16_t>(wParam));
         return 0;
+    case WM_TIMER:
+        OnTimer(static_cast<uintptr_t>(wParam));
+        return 0;
     case WM_SETFOCUS:
         OnSetFocus();
         return 0;
@@ -237,6 +252,7 @@ void Control::OnLButtonDblClk(POINT pt, WPARAM keys) {
 void Control::OnRButtonDown(POINT, WPARAM) {}
 void Control::OnKeyDown(int) {}
 void Control::OnChar(char16_t) {}
+void Control::OnTimer(uintptr_t) {}
 void Control::OnSetFocus() {
     Invalidate();
 }
@@ -259,6 +275,13 @@ struct Dialog::Impl {
         int64_t hoverDue = 0;
     };
     std::vector<Tracking> tracking;
+    struct ControlTimer {
+        Control* control = nullptr;
+        uintptr_t id = 0;       // the control's id for it
+        uintptr_t windowId = 0; // the dialog window's timer
+    };
+    std::vector<ControlTimer> controlTimers;
+    uintptr_t nextControlTimer = kFirstControlTimer;
     POINT lastMouse{-1, -1};
     bool mouseInWindow = false;
     bool invalid = false;
@@ -589,6 +612,34 @@ void Dialog::ControlRemoved(Control* control) {
     auto& t = m_impl->tracking;
     t.erase(std::remove_if(t.begin(), t.end(), [&](const Impl::Tracking& e) { return e.control == control; }),
             t.end());
+    auto& timers = m_impl->controlTimers;
+    for (const auto& e : timers)
+        if (e.control == control && m_hwnd)
+            platform::KillTimer(m_hwnd, e.windowId);
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const Impl::ControlTimer& e) { return e.control == control; }),
+                 timers.end());
+}
+
+void Dialog::SetControlTimer(Control* control, uintptr_t id, UINT elapseMs) {
+    auto& timers = m_impl->controlTimers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Impl::ControlTimer& e) { return e.control == control && e.id == id; });
+    if (it == timers.end())
+        it = timers.insert(timers.end(), Impl::ControlTimer{control, id, m_impl->nextControlTimer++});
+    if (m_hwnd)
+        platform::SetTimer(m_hwnd, it->windowId, elapseMs, nullptr);
+}
+
+void Dialog::KillControlTimer(Control* control, uintptr_t id) {
+    auto& timers = m_impl->controlTimers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Impl::ControlTimer& e) { return e.control == control && e.id == id; });
+    if (it == timers.end())
+        return;
+    if (m_hwnd)
+        platform::KillTimer(m_hwnd, it->windowId);
+    timers.erase(it);
 }
 
 void Dialog::SetControlCapture(Control* control, bool on) {
@@ -710,6 +761,12 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 Invalidate();
             return 0;
         }
+        for (const auto& e : m_impl->controlTimers)
+            if (e.windowId == wParam) {
+                Control* control = e.control;
+                control->Handle(WM_TIMER, e.id, 0);
+                return 0;
+            }
         return OnMessage(message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -766,6 +823,7 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         m_impl->dragging = false;
         m_impl->hoverTimer = m_impl->blinkTimer = false;
         m_impl->tracking.clear();
+        m_impl->controlTimers.clear(); // the window's timers went with it
         return r;
     }
     default:

@@ -20,6 +20,11 @@ constexpr uint32_t kThumb = 0xCDCDCD;
 constexpr uint32_t kThumbPressed = 0x606060;
 constexpr int kMinThumb = 8;
 constexpr int kTextLeft = 2;
+// A held arrow or track press steps again after the first delay, then at the
+// repeat interval.
+constexpr uintptr_t kRepeatTimer = 1;
+constexpr UINT kRepeatFirstMs = 200;
+constexpr UINT kRepeatMs = 50;
 
 bool Inside(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -418,7 +423,10 @@ void ListBox::OnLButtonDown(POINT pt, WPARAM) {
         m_pressedVertical = vertical;
         m_pressedInside = true;
         m_grab = at - b.thumbStart;
+        m_pointer = pt;
         SetCapture();
+        if (part != Part::Thumb)
+            SetTimer(kRepeatTimer, kRepeatFirstMs);
         switch (part) {
         case Part::LessArrow:
             Scroll(vertical, SB_LINEUP);
@@ -451,10 +459,10 @@ void ListBox::OnMouseMove(POINT pt, WPARAM) {
     if (m_pressed == Part::NoPart)
         return;
     if (!HasCapture()) { // the dialog took the capture away (hidden, disabled)
-        m_pressed = Part::NoPart;
-        Invalidate();
+        EndPress();
         return;
     }
+    m_pointer = pt;
     Bar b = BarOf(ComputeLayout(), m_pressedVertical);
     if (m_pressed == Part::Thumb) {
         int room = b.trackEnd - b.trackStart - b.thumbLength;
@@ -483,9 +491,57 @@ void ListBox::OnLButtonUp(POINT, WPARAM) {
     if (m_pressed == Part::Thumb)
         Scroll(vertical, SB_THUMBPOSITION, vertical ? m_top : m_xOffset);
     Scroll(vertical, SB_ENDSCROLL);
+    EndPress();
+}
+
+void ListBox::EndPress() {
     m_pressed = Part::NoPart;
-    ReleaseCapture();
+    KillTimer(kRepeatTimer);
+    if (HasCapture())
+        ReleaseCapture();
     Invalidate();
+}
+
+void ListBox::OnTimer(uintptr_t id) {
+    if (id != kRepeatTimer)
+        return;
+    if (m_pressed == Part::NoPart || m_pressed == Part::Thumb || !HasCapture()) {
+        EndPress();
+        return;
+    }
+    SetTimer(kRepeatTimer, kRepeatMs);
+    RepeatPress();
+}
+
+void ListBox::RepeatPress() {
+    Bar b = BarOf(ComputeLayout(), m_pressedVertical);
+    if (!b.shown)
+        return;
+    // An arrow steps while the pointer stays on it; a track press pages while
+    // the pointer stays in the track on its side of the thumb, so the thumb
+    // stops under the pointer.
+    int at = Along(m_pointer, m_pressedVertical);
+    bool inTrack = Inside(b.rect, m_pointer) && b.thumbLength > 0;
+    switch (m_pressed) {
+    case Part::LessArrow:
+        if (m_pressedInside)
+            Scroll(m_pressedVertical, SB_LINEUP);
+        break;
+    case Part::MoreArrow:
+        if (m_pressedInside)
+            Scroll(m_pressedVertical, SB_LINEDOWN);
+        break;
+    case Part::LessPage:
+        if (inTrack && at >= b.trackStart && at < b.thumbStart)
+            Scroll(m_pressedVertical, SB_PAGEUP);
+        break;
+    case Part::MorePage:
+        if (inTrack && at >= b.thumbStart + b.thumbLength && at < b.trackEnd)
+            Scroll(m_pressedVertical, SB_PAGEDOWN);
+        break;
+    default:
+        break;
+    }
 }
 
 void ListBox::OnKeyDown(int virtualKey) {

@@ -170,6 +170,12 @@ public:
     // OnMouseLeave. Each call arms one of each.
     void TrackMouse(UINT hoverMs);
 
+    // A timer of the control's own, run by the dialog's window: OnTimer(id)
+    // every elapseMs until KillTimer. Setting an id again restarts it with the
+    // new interval. The control's timers end when it leaves the dialog.
+    void SetTimer(uintptr_t id, UINT elapseMs);
+    void KillTimer(uintptr_t id);
+
     // WM_COMMAND (MAKEWPARAM(id, notifyCode), lParam 0) sent to the dialog window.
     void SendCommand(UINT notifyCode = 0);
 
@@ -200,6 +206,7 @@ protected:
     virtual void OnRButtonDown(POINT pt, WPARAM keys);
     virtual void OnKeyDown(int virtualKey);
     virtual void OnChar(char16_t ch);
+    virtual void OnTimer(uintptr_t id);
     virtual void OnSetFocus();
     virtual void OnKillFocus();
     // After Move, Show or Enable changed the control.
@@ -552,6 +559,7 @@ protected:
     void OnLButtonUp(POINT pt, WPARAM keys) override;
     void OnMouseMove(POINT pt, WPARAM keys) override;
     void OnKeyDown(int virtualKey) override;
+    void OnTimer(uintptr_t id) override;
     void OnMoved() override;
 
 private:
@@ -566,6 +574,8 @@ private:
     void ScrollIntoView(int index);
     void SetXOffset(int offset);
     void PaintBar(Canvas& canvas, const Bar& bar) const;
+    void RepeatPress(); // one more step of a held arrow or track press
+    void EndPress();
 
     std::deque<WString> m_items; // the front goes cheaply: logs drop their oldest rows
     DWORD m_bars;
@@ -579,6 +589,7 @@ private:
     bool m_pressedVertical = true;
     bool m_pressedInside = false; // the pointer is still over the pressed part
     int m_grab = 0;               // pointer offset into the thumb along the bar
+    POINT m_pointer{};            // where the pointer was last seen during the press
 };
 
 // ---- Dialog -----------------------------------------------------------------------
@@ -695,6 +706,8 @@ private:
     void ControlRemoved(Control* control);
     void SetControlCapture(Control* control, bool on);
     void ArmTracking(Control* control, UINT hoverMs);
+    void SetControlTimer(Control* control, uintptr_t id, UINT elapseMs);
+    void KillControlTimer(Control* control, uintptr_t id);
     Control* ControlAt(POINT pt) const;
 
     HWND m_hwnd = nullptr;

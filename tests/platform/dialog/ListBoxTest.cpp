@@ -279,6 +279,41 @@ TEST_F(ListBoxTest, ScrollBarArrowsTracksAndThumb) {
     EXPECT_EQ(list->GetTopIndex(), top) << "the horizontal bar leaves the rows alone";
 }
 
+TEST_F(ListBoxTest, HeldArrowsAndTrackRepeatUntilReleased) {
+    ListBox* list = MakeList(50, 400); // 8 rows a page, tops 0..42
+    Open();
+    RECT bar = list->ScrollBarRect(true);
+    int x = (bar.left + bar.right) / 2;
+    // A held arrow goes on stepping after the first delay; releasing stops it.
+    Press(x, bar.bottom - 3);
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    Pump(450);
+    EXPECT_GT(list->GetTopIndex(), 1) << "the held arrow repeats";
+    Release(x, bar.bottom - 3);
+    int top = list->GetTopIndex();
+    Pump(150);
+    EXPECT_EQ(list->GetTopIndex(), top) << "the release ends the repeat";
+    // Moved off the arrow while held, it stops stepping.
+    list->SetTopIndex(0);
+    Press(x, bar.bottom - 3);
+    InjectMouseMove(dialog->Window(), x - 60, bar.bottom - 3);
+    Pump(350);
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    Release(x - 60, bar.bottom - 3);
+
+    // A held press in the track pages until the thumb reaches the pointer.
+    list->SetTopIndex(0);
+    int y = (bar.top + bar.bottom) / 2;
+    ASSERT_GT(y, list->ThumbRect(true).bottom);
+    Press(x, y);
+    Pump(900);
+    RECT thumb = list->ThumbRect(true);
+    EXPECT_LE(thumb.top, y);
+    EXPECT_GT(thumb.bottom, y);
+    EXPECT_LT(list->GetTopIndex(), 42) << "paging stops under the pointer, short of the end";
+    Release(x, y);
+}
+
 TEST_F(ListBoxTest, PressedPartsAreDrawnPressed) {
     ListBox* list = MakeList(50);
     Open();
