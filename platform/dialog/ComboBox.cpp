@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "PopupList.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
 
@@ -10,41 +11,21 @@ namespace platform::dialog {
 
 namespace {
 
-constexpr const char16_t* kListClass = u"TesselDropList";
 constexpr int kButtonWidth = 17;
 constexpr uint32_t kFrameColour = 0x7A7A7A;
-constexpr uint32_t kHighlight = 0x3399FF;
-
-bool CanOpenPopups() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            auto* handler =
-                static_cast<std::function<LRESULT(UINT, WPARAM, LPARAM)>*>(GetWindowUserData(hwnd));
-            if (handler && *handler)
-                return (*handler)(message, wParam, lParam);
-            return DefWindowProc(hwnd, message, wParam, lParam);
-        };
-        wc.className = kListClass;
-        wc.background = 0xFFFFFF;
-        registered = RegisterClass(wc);
-    }
-    return registered;
-}
 
 } // namespace
 
-// The open list: its window, the procedure that forwards to the combo box and
-// the frame drawn for it.
-struct ComboBox::Popup {
-    HWND hwnd = nullptr;
-    std::function<LRESULT(UINT, WPARAM, LPARAM)> proc;
-    Canvas frame;
-    int rows = 0;
-};
-
 ComboBox::ComboBox(int id) : Control(id), m_edit(std::make_unique<Edit>(id)) {
+    PopupList::Handlers list;
+    list.count = [this] { return GetCount(); };
+    list.text = [this](int i) { return m_items[static_cast<size_t>(i)]; };
+    list.pick = [this](int i) { Pick(i); };
+    list.dismiss = [this] { ShowDropDown(false); };
+    list.keys = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return Handle(message, wParam, lParam);
+    };
+    m_list = std::make_unique<PopupList>(std::move(list));
     m_edit->SetFramed(false);
     m_edit->SetChangeHandler([this] {
         // Typing makes the field's text the choice: no item is selected.
@@ -84,7 +65,7 @@ int ComboBox::ItemHeight() const {
 
 int ComboBox::AddString(WStringView text) {
     m_items.emplace_back(text);
-    RenderList();
+    m_list->Render();
     return static_cast<int>(m_items.size()) - 1;
 }
 
@@ -96,7 +77,7 @@ int ComboBox::InsertString(int index, WStringView text) {
     m_items.insert(m_items.begin() + index, WString(text));
     if (m_sel >= index)
         ++m_sel;
-    RenderList();
+    m_list->Render();
     return index;
 }
 
@@ -108,15 +89,15 @@ int ComboBox::DeleteString(int index) {
         m_sel = -1;
     else if (m_sel > index)
         --m_sel;
-    m_hot = std::min(m_hot, GetCount() - 1);
-    RenderList();
+    m_list->SetHot(std::min(m_list->Hot(), GetCount() - 1));
     return GetCount();
 }
 
 void ComboBox::ResetContent() {
     m_items.clear();
-    m_sel = m_hot = -1;
-    m_top = 0;
+    m_sel = -1;
+    m_list->SetHot(-1);
+    m_list->SetTop(0);
     m_edit->SetText(WStringView());
     ShowDropDown(false);
     Invalidate();
@@ -135,11 +116,10 @@ int ComboBox::SetCurSel(int index) {
         return static_cast<int>(CB_ERR);
     }
     m_sel = index;
-    m_hot = index;
+    m_list->SetHot(index);
     m_edit->SetText(index >= 0 ? WStringView(m_items[static_cast<size_t>(index)]) : WStringView());
     if (index >= 0)
         m_edit->SetSel(0, -1);
-    RenderList();
     Invalidate();
     return index;
 }
@@ -181,7 +161,8 @@ void ComboBox::Pick(int index) {
         return;
     }
     bool changed = index != m_sel;
-    m_sel = m_hot = index;
+    m_sel = index;
+    m_list->SetHot(index);
     m_edit->SetText(m_items[static_cast<size_t>(index)]);
     m_edit->SetSel(0, -1);
     ShowDropDown(false);
@@ -193,143 +174,38 @@ void ComboBox::Pick(int index) {
 // ---- the list ------------------------------------------------------------------------------
 
 bool ComboBox::IsDroppedDown() const {
-    return m_popup != nullptr;
+    return m_list->IsOpen();
 }
 
 HWND ComboBox::ListWindow() const {
-    return m_popup ? m_popup->hwnd : nullptr;
+    return m_list->Window();
+}
+
+int ComboBox::Highlighted() const {
+    return m_list->Hot();
 }
 
 void ComboBox::ShowDropDown(bool show) {
     if (show == IsDroppedDown())
         return;
     if (!show) {
-        m_closed = std::move(m_popup);
-        Popup* popup = m_closed.get();
-        if (popup->hwnd) {
-            SetWindowUserData(popup->hwnd, nullptr);
-            if (GetCapture() == popup->hwnd)
-                platform::ReleaseCapture();
-            // A desktop that activated the list gives the activation back.
-            bool hadFocus = GetFocus() == popup->hwnd || GetActiveWindow() == popup->hwnd;
-            DestroyWindow(popup->hwnd);
-            if (hadFocus && Parent() && Parent()->Window()) {
-                SetForegroundWindow(Parent()->Window());
-                platform::SetFocus(Parent()->Window());
-            }
-        }
+        m_list->Close();
         Invalidate();
         SendCommand(CBN_CLOSEUP);
         return;
     }
     Dialog* dialog = Parent();
-    if (!dialog || !dialog->Window() || !CanOpenPopups())
+    if (!dialog || !dialog->Window())
         return;
     SendCommand(CBN_DROPDOWN);
-    auto popup = std::make_unique<Popup>();
-    popup->rows = std::clamp(GetCount(), 1, m_visibleItems);
-    m_hot = m_sel;
-    m_top = std::clamp(m_sel - popup->rows + 1, 0, std::max(0, GetCount() - popup->rows));
     POINT origin{Rect().left, Rect().bottom};
     ClientToScreen(dialog->Window(), &origin);
-    int height = popup->rows * ItemHeight() + 2;
-    popup->proc = [this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const Popup* p = m_popup.get();
-        if (!p)
-            return 0;
-        auto itemAt = [&](POINT q) -> int {
-            if (q.x < 0 || q.x >= Width() || q.y < 1 || q.y >= 1 + p->rows * ItemHeight())
-                return -1;
-            int i = m_top + (q.y - 1) / ItemHeight();
-            return i < GetCount() ? i : -1;
-        };
-        switch (message) {
-        case WM_MOUSEMOVE: {
-            int i = itemAt(pt);
-            if (i >= 0 && i != m_hot) {
-                m_hot = i;
-                RenderList();
-            }
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-            // The list holds the capture: a press outside it closes it.
-            if (itemAt(pt) < 0 && (pt.x < 0 || pt.y < 0 || pt.x >= Width() || pt.y >= p->frame.Height()))
-                ShowDropDown(false);
-            return 0;
-        case WM_LBUTTONUP: {
-            int i = itemAt(pt);
-            if (i >= 0)
-                Pick(i); // the last thing: picking closes the list
-            return 0;
-        }
-        case WM_MOUSEWHEEL: {
-            int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-            m_top = std::clamp(m_top - notches, 0, std::max(0, GetCount() - p->rows));
-            RenderList();
-            return 0;
-        }
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
-            // Keys reach the list when the desktop activated it.
-            return Handle(message, wParam, lParam);
-        case WM_KILLFOCUS:
-            if (Parent() && reinterpret_cast<HWND>(wParam) != Parent()->Window())
-                ShowDropDown(false);
-            return 0;
-        case WM_PAINT:
-            RenderList();
-            return DefWindowProc(p->hwnd, message, wParam, lParam);
-        default:
-            return DefWindowProc(p->hwnd, message, wParam, lParam);
-        }
-    };
-    m_popup = std::move(popup);
-    HWND hwnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, u"", WS_POPUP, origin.x,
-                               origin.y, Width(), height, dialog->Window(), nullptr);
-    if (!hwnd) {
-        m_popup.reset();
+    if (!m_list->Open(dialog->Window(), origin, Width(), m_visibleItems, ItemHeight(), GetFont()))
         return;
-    }
-    m_popup->hwnd = hwnd;
-    m_popup->frame.Resize(Width(), height, 0xFFFFFF);
-    SetWindowUserData(hwnd, &m_popup->proc);
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    platform::SetCapture(hwnd);
-    RenderList();
+    // The selected item is hot and shown in the list's last row when it can be.
+    m_list->SetTop(m_sel - m_list->VisibleRows() + 1);
+    m_list->SetHot(m_sel);
     Invalidate();
-}
-
-void ComboBox::RenderList() {
-    if (!m_popup || m_popup->frame.Empty())
-        return;
-    Canvas& c = m_popup->frame;
-    c.ResetView();
-    c.Fill(RECT{0, 0, c.Width(), c.Height()}, 0xFFFFFF);
-    c.Frame(RECT{0, 0, c.Width(), c.Height()}, 0x000000);
-    Font* font = GetFont();
-    int h = ItemHeight();
-    for (int row = 0; row < m_popup->rows; ++row) {
-        int i = m_top + row;
-        if (i >= GetCount())
-            break;
-        RECT r{1, 1 + row * h, c.Width() - 1, 1 + (row + 1) * h};
-        bool hot = i == m_hot;
-        if (hot)
-            c.Fill(r, kHighlight);
-        if (font) {
-            Canvas::ScopedView view(c);
-            c.Enter(r);
-            c.DrawText(m_items[static_cast<size_t>(i)], RECT{2, 0, r.right - r.left, h}, *font,
-                       hot ? 0xFFFFFF : 0x000000, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        }
-    }
-    if (m_popup->hwnd && IsWindowVisible(m_popup->hwnd))
-        PresentPixels(m_popup->hwnd, c.Data(), c.Width(), c.Height(), c.Width());
 }
 
 // ---- the field and the button ------------------------------------------------------------
@@ -423,7 +299,7 @@ LRESULT ComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Desktops may activate the list's window when it shows: while it is
         // open, the dialog window's own focus changes leave it open (its
         // capture closes it on a click elsewhere, its own focus loss too).
-        if (m_popup && lParam == 1) {
+        if (IsDroppedDown() && lParam == 1) {
             m_edit->Handle(WM_KILLFOCUS, 0, 0);
             return 0;
         }
@@ -489,19 +365,12 @@ void ComboBox::OnKeyDown(int virtualKey) {
         switch (virtualKey) {
         case VK_UP:
         case VK_DOWN: {
-            int step = virtualKey == VK_DOWN ? 1 : -1;
-            m_hot = m_hot < 0 ? (step > 0 ? 0 : GetCount() - 1) : std::clamp(m_hot + step, 0, GetCount() - 1);
-            int rows = m_popup->rows;
-            if (m_hot < m_top)
-                m_top = m_hot;
-            else if (m_hot >= m_top + rows)
-                m_top = m_hot - rows + 1;
-            RenderList();
+            m_list->StepHot(virtualKey == VK_DOWN ? 1 : -1);
             return;
         }
         case VK_RETURN:
-            if (m_hot >= 0)
-                Pick(m_hot);
+            if (m_list->Hot() >= 0)
+                Pick(m_list->Hot());
             else
                 ShowDropDown(false);
             return;

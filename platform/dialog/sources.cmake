@@ -7,4 +7,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PopupList.cpp
 )

@@ -110,6 +110,7 @@ constexpr LRESULT LB_ERR = -1;
 constexpr UINT LBN_SELCHANGE = 1;
 
 class Dialog;
+class PopupList;
 
 // Answers true when it swallows the message (the control then does nothing).
 using MessageFilter = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
@@ -454,7 +455,7 @@ public:
 
     void ShowDropDown(bool show);
     bool IsDroppedDown() const;
-    int Highlighted() const { return m_hot; }
+    int Highlighted() const; // the list's hot item, -1 for none
     HWND ListWindow() const; // the open list's pop-up window, null when closed
     int ItemHeight() const;
     void SetVisibleItems(int count) { m_visibleItems = count < 1 ? 1 : count; }
@@ -481,22 +482,16 @@ protected:
     void OnAttached() override;
 
 private:
-    struct Popup;
-    friend struct Popup;
     RECT ButtonRect() const; // control coordinates
     void Pick(int index);
     void LayoutField();
-    void RenderList();
 
     std::unique_ptr<Edit> m_edit;
     std::vector<WString> m_items;
     int m_sel = -1;
-    int m_hot = -1;
-    int m_top = 0;
     int m_visibleItems = 8;
     bool m_buttonDown = false;
-    std::unique_ptr<Popup> m_popup;
-    std::unique_ptr<Popup> m_closed; // the last list, kept until its procedure has returned
+    std::unique_ptr<PopupList> m_list; // the drop-down list, open or not
 };
 
 // ---- ListBox --------------------------------------------------------------------
