@@ -235,7 +235,8 @@ void ComboBox::Paint(Canvas& canvas) {
 }
 
 bool ComboBox::WantsKey(int virtualKey) const {
-    return IsDroppedDown() && (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE);
+    return (IsDroppedDown() && (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE)) ||
+           m_edit->WantsKey(virtualKey);
 }
 
 LRESULT ComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -296,6 +297,9 @@ LRESULT ComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowDropDown(false);
         return 0;
     case WM_KILLFOCUS:
+        // The field's context menu keeps the field when the desktop activates it.
+        if (m_edit->MenuWindow() && reinterpret_cast<HWND>(wParam) == m_edit->MenuWindow())
+            return m_edit->Handle(message, wParam, lParam);
         // Desktops may activate the list's window when it shows: while it is
         // open, the dialog window's own focus changes leave it open (its
         // capture closes it on a click elsewhere, its own focus loss too).
@@ -351,11 +355,20 @@ void ComboBox::OnLButtonUp(POINT pt, WPARAM keys) {
     m_edit->Handle(WM_LBUTTONUP, keys, Shifted(pt, 1, 1));
 }
 
+void ComboBox::OnRButtonDown(POINT pt, WPARAM keys) {
+    if (!Inside(ButtonRect(), pt))
+        m_edit->Handle(WM_RBUTTONDOWN, keys, Shifted(pt, 1, 1));
+}
+
 void ComboBox::OnMouseMove(POINT pt, WPARAM keys) {
     m_edit->Handle(WM_MOUSEMOVE, keys, Shifted(pt, 1, 1));
 }
 
 void ComboBox::OnKeyDown(int virtualKey) {
+    if (m_edit->MenuWindow()) { // the field's context menu takes the keys
+        m_edit->Handle(WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
+        return;
+    }
     const bool alt = GetKeyState(VK_MENU) < 0;
     if (virtualKey == VK_F1 + 3 || (alt && (virtualKey == VK_DOWN || virtualKey == VK_UP))) {
         ShowDropDown(!IsDroppedDown());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "PopupList.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
 
@@ -56,6 +57,19 @@ int NextWordStart(const WString& text, int pos) {
     return pos;
 }
 
+// The context menu's commands in their order: text, the letter that runs the
+// command while the menu is open, and the message it sends to the box.
+struct MenuCommand {
+    const char16_t* text;
+    int key;
+    UINT message;
+};
+constexpr MenuCommand kMenuCommands[] = {
+    {u"撤消(U)", 'U', EM_UNDO},  {u"剪切(T)", 'T', WM_CUT},   {u"复制(C)", 'C', WM_COPY},
+    {u"粘贴(P)", 'P', WM_PASTE}, {u"删除(D)", 'D', WM_CLEAR}, {u"全选(A)", 'A', EM_SETSEL},
+};
+constexpr int kMenuCount = static_cast<int>(std::size(kMenuCommands));
+
 bool CtrlDown() {
     return GetKeyState(VK_CONTROL) < 0;
 }
@@ -69,6 +83,89 @@ bool ShiftDown() {
 // dialog gives its static texts and check boxes.
 Edit::Edit(int id) : Control(id) {
     SetTextColour(0x000000);
+    PopupList::Handlers menu;
+    menu.count = [] { return kMenuCount; };
+    menu.text = [](int i) { return WString(kMenuCommands[i].text); };
+    menu.enabled = [this](int i) { return MenuCommandEnabled(i); };
+    menu.pick = [this](int i) { RunMenuCommand(i); };
+    menu.dismiss = [this] { m_menu->Close(); };
+    menu.keys = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return Handle(message, wParam, lParam);
+    };
+    m_menu = std::make_unique<PopupList>(std::move(menu));
+}
+
+Edit::~Edit() = default;
+
+// ---- the context menu ----------------------------------------------------------------
+
+HWND Edit::MenuWindow() const {
+    return m_menu->Window();
+}
+
+void Edit::ShowContextMenu(POINT screen) {
+    Dialog* dialog = Parent();
+    if (m_menu->IsOpen() || !dialog || !dialog->Window())
+        return;
+    m_clipboardHasText = !GetClipboardText().empty();
+    Font* font = GetFont();
+    int rowHeight = (font ? font->Metrics().height : 12) + 6;
+    int width = 0;
+    for (const MenuCommand& c : kMenuCommands)
+        width = std::max(width, font ? font->TextWidth(c.text) : 60);
+    m_menu->SetTop(0);
+    m_menu->SetHot(-1);
+    m_menu->Open(dialog->Window(), screen, width + 24, kMenuCount, rowHeight, font);
+}
+
+bool Edit::MenuCommandEnabled(int index) const {
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const bool selection = start != end;
+    switch (kMenuCommands[index].message) {
+    case EM_UNDO:
+        return m_hasUndo && !m_readOnly;
+    case WM_CUT:
+        return selection && !m_mask && !m_readOnly;
+    case WM_COPY:
+        return selection && !m_mask; // a password is never copied
+    case WM_PASTE:
+        return m_clipboardHasText && !m_readOnly;
+    case WM_CLEAR:
+        return selection && !m_readOnly;
+    case EM_SETSEL:
+        return !(start == 0 && end == static_cast<int>(Text().size()));
+    default:
+        return false;
+    }
+}
+
+void Edit::RunMenuCommand(int index) {
+    bool enabled = MenuCommandEnabled(index);
+    m_menu->Close();
+    if (!enabled)
+        return;
+    // Through the box's messages, so that a message filter sees the command.
+    UINT message = kMenuCommands[index].message;
+    if (message == EM_SETSEL)
+        Handle(EM_SETSEL, 0, -1);
+    else
+        Handle(message, 0, 0);
+}
+
+bool Edit::WantsKey(int virtualKey) const {
+    // An open menu takes Enter and Escape before the dialog does.
+    return m_menu->IsOpen() && (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE);
+}
+
+void Edit::OnRButtonDown(POINT pt, WPARAM) {
+    SetFocus();
+    Dialog* dialog = Parent();
+    if (!dialog || !dialog->Window())
+        return;
+    POINT screen{Rect().left + pt.x, Rect().top + pt.y};
+    ClientToScreen(dialog->Window(), &screen);
+    ShowContextMenu(screen);
 }
 
 void Edit::SetText(WStringView text) {
@@ -368,6 +465,14 @@ void Edit::Paint(Canvas& canvas) {
 
 LRESULT Edit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_KILLFOCUS:
+        if (m_menu->IsOpen() && reinterpret_cast<HWND>(wParam) == m_menu->Window()) {
+            // The desktop activated the menu's own window: the menu stays open.
+            m_focused = false;
+            Invalidate();
+            return 0;
+        }
+        return Control::OnMessage(message, wParam, lParam);
     case EM_GETSEL: {
         int start, end;
         GetSel(start, end);
@@ -459,6 +564,46 @@ void Edit::OnLButtonUp(POINT, WPARAM) {
 
 void Edit::OnKeyDown(int virtualKey) {
     const bool ctrl = CtrlDown(), shift = ShiftDown();
+    m_dropChar = false;
+    if (m_menu->IsOpen()) {
+        // The open menu takes every key: arrows move through its commands,
+        // Enter runs the hot one, a command's letter runs it, Escape closes.
+        switch (virtualKey) {
+        case VK_UP:
+        case VK_DOWN:
+            m_menu->StepHot(virtualKey == VK_DOWN ? 1 : -1);
+            return;
+        case VK_RETURN:
+            if (m_menu->Hot() >= 0)
+                RunMenuCommand(m_menu->Hot());
+            else
+                m_menu->Close();
+            return;
+        case VK_ESCAPE:
+            m_menu->Close();
+            return;
+        default:
+            break;
+        }
+        for (int i = 0; i < kMenuCount; ++i)
+            if (kMenuCommands[i].key == virtualKey) {
+                m_dropChar = true;
+                if (MenuCommandEnabled(i))
+                    RunMenuCommand(i);
+                return;
+            }
+        return;
+    }
+    if (virtualKey == VK_APPS || (virtualKey == VK_F1 + 9 && shift)) {
+        // From the keyboard the menu opens at the caret.
+        Dialog* dialog = Parent();
+        if (dialog && dialog->Window()) {
+            POINT screen{Rect().left + XOfPos(m_caret), Rect().bottom};
+            ClientToScreen(dialog->Window(), &screen);
+            ShowContextMenu(screen);
+        }
+        return;
+    }
     const WString& text = Text();
     const int n = static_cast<int>(text.size());
     int start, end;
@@ -538,6 +683,10 @@ void Edit::OnKeyDown(int virtualKey) {
 }
 
 void Edit::OnChar(char16_t ch) {
+    if (m_menu->IsOpen() || m_dropChar) {
+        m_dropChar = false; // the menu's key, or typing while the menu is open
+        return;
+    }
     if (ch < 0x20 || ch == 0x7F)
         return; // control characters: their keys did their work in OnKeyDown
     if (IsHigh(ch)) {
@@ -571,6 +720,7 @@ void Edit::OnSetFocus() {
 }
 
 void Edit::OnKillFocus() {
+    m_menu->Close();
     m_focused = false;
     m_selecting = false;
     if (HasCapture())

@@ -347,6 +347,7 @@ private:
 class PLATFORM_API Edit : public Control {
 public:
     explicit Edit(int id);
+    ~Edit() override;
 
     void SetText(WStringView text) override; // resets the selection and undo
     void SetLimitText(size_t limit);         // 0: the default limit (30000)
@@ -378,8 +379,15 @@ public:
     void SetMargins(int left, int right);
     void SetFramed(bool framed) { m_framed = framed; }
 
+    // The context menu of a right click (or the menu key, or Shift+F10): undo,
+    // cut, copy, paste, delete and select all, each enabled only where it can
+    // act. Opens at a screen point; MenuWindow is its pop-up while open.
+    void ShowContextMenu(POINT screen);
+    HWND MenuWindow() const;
+
     bool WantsFocus() const override { return true; }
     bool HasCaret() const override { return true; }
+    bool WantsKey(int virtualKey) const override;
     bool OnEraseBackground(Canvas& canvas) override;
     void Paint(Canvas& canvas) override;
 
@@ -389,6 +397,7 @@ protected:
     void OnLButtonDblClk(POINT pt, WPARAM keys) override;
     void OnMouseMove(POINT pt, WPARAM keys) override;
     void OnLButtonUp(POINT pt, WPARAM keys) override;
+    void OnRButtonDown(POINT pt, WPARAM keys) override;
     void OnKeyDown(int virtualKey) override;
     void OnChar(char16_t ch) override;
     void OnSetFocus() override;
@@ -404,6 +413,8 @@ private:
     void Changed(bool user);
     void Insert(WStringView text);
     void Erase(bool forward);
+    bool MenuCommandEnabled(int index) const;
+    void RunMenuCommand(int index);
 
     size_t m_limit = 30000;
     char16_t m_mask = 0;
@@ -418,6 +429,9 @@ private:
     WString m_undoText;
     int m_undoAnchor = 0, m_undoCaret = 0;
     std::function<void()> m_onChange;
+    std::unique_ptr<PopupList> m_menu;
+    bool m_clipboardHasText = false; // looked at when the menu opens
+    bool m_dropChar = false;         // the character of a key the menu took
     bool m_focused = false;
     char16_t m_pendingHigh = 0; // first half of a surrogate pair typed
     int m_marginLeft = 2, m_marginRight = 2;
@@ -473,6 +487,7 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(POINT pt, WPARAM keys) override;
     void OnLButtonUp(POINT pt, WPARAM keys) override;
+    void OnRButtonDown(POINT pt, WPARAM keys) override;
     void OnMouseMove(POINT pt, WPARAM keys) override;
     void OnKeyDown(int virtualKey) override;
     void OnChar(char16_t ch) override;

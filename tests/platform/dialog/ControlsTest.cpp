@@ -312,6 +312,129 @@ TEST_F(EditTest, CtrlArrowsJumpByWords) {
     EXPECT_EQ(end, 4);
 }
 
+// The context menu: right click, then a click on one of its rows (undo, cut,
+// copy, paste, delete, select all).
+class EditMenuTest : public EditTest {
+protected:
+    enum Row { Undo, Cut, Copy, Paste, Delete, SelectAll };
+    HWND RightClick(Edit* box, int x, int y) {
+        HWND h = dialog->Window();
+        InjectMouseMove(h, x, y);
+        InjectMouseButton(h, 1, true, x, y);
+        Pump();
+        InjectMouseButton(h, 1, false, x, y);
+        Pump();
+        return box->MenuWindow();
+    }
+    void Choose(Edit* box, Row row) {
+        HWND menu = box->MenuWindow();
+        ASSERT_NE(menu, nullptr);
+        RECT r{};
+        GetWindowRect(menu, &r);
+        int rowHeight = (r.bottom - r.top - 2) / 6;
+        int y = 1 + row * rowHeight + rowHeight / 2;
+        InjectMouseMove(menu, 10, y);
+        InjectMouseButton(menu, 0, true, 10, y);
+        InjectMouseButton(menu, 0, false, 10, y);
+        Pump();
+    }
+};
+
+TEST_F(EditMenuTest, RowsActOnTheSelectionAndTheClipboard) {
+    Type(u"one two");
+    HWND menu = RightClick(edit, 30, 20);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetCapture(), menu);
+    RECT r{}, d{};
+    GetWindowRect(menu, &r);
+    GetWindowRect(dialog->Window(), &d);
+    EXPECT_EQ(r.left, d.left + 30) << "the menu opens at the pointer";
+    EXPECT_EQ(r.top, d.top + 20);
+    Choose(edit, SelectAll);
+    EXPECT_EQ(edit->MenuWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(menu));
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 7);
+    RightClick(edit, 30, 20);
+    Choose(edit, Copy);
+    EXPECT_EQ(GetClipboardText(), u"one two");
+    RightClick(edit, 30, 20);
+    Choose(edit, Delete);
+    EXPECT_EQ(edit->Text(), u"");
+    RightClick(edit, 30, 20);
+    Choose(edit, Undo);
+    EXPECT_EQ(edit->Text(), u"one two");
+
+    // The other box: the right click gives it the focus; an empty box has
+    // nothing to select, and a row that cannot act leaves the menu open.
+    other->SetText(u"");
+    RightClick(other, 30, 50);
+    EXPECT_EQ(dialog->Focus(), other);
+    Choose(other, SelectAll);
+    EXPECT_NE(other->MenuWindow(), nullptr) << "a disabled row picks nothing";
+    Choose(other, Paste);
+    EXPECT_EQ(other->MenuWindow(), nullptr);
+    EXPECT_EQ(other->Text(), u"one two");
+    // A press outside closes the menu and changes nothing.
+    RightClick(other, 30, 50);
+    ASSERT_NE(other->MenuWindow(), nullptr);
+    HWND h = dialog->Window();
+    InjectMouseButton(h, 0, true, 190, 90);
+    InjectMouseButton(h, 0, false, 190, 90);
+    Pump();
+    EXPECT_EQ(other->MenuWindow(), nullptr);
+    EXPECT_EQ(other->Text(), u"one two");
+}
+
+TEST_F(EditMenuTest, KeysWhileOpenGoToTheMenu) {
+    Type(u"abc");
+    Key(VK_APPS);
+    ASSERT_NE(edit->MenuWindow(), nullptr);
+    Key('A'); // the letter of "select all", whose character is not typed
+    Type(u"a");
+    EXPECT_EQ(edit->MenuWindow(), nullptr);
+    EXPECT_EQ(edit->Text(), u"abc");
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(end - start, 3);
+    // Arrows move over the rows that can act, Enter runs the hot one: with all
+    // of the typed text selected and an empty clipboard those are undo, cut,
+    // copy and delete.
+    Key(VK_APPS);
+    for (int i = 0; i < 3; ++i)
+        Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_EQ(GetClipboardText(), u"abc");
+    EXPECT_EQ(edit->Text(), u"abc");
+    // Escape closes the menu only: the dialog is not cancelled, and typing
+    // goes to the box again.
+    Key(VK_APPS);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(edit->MenuWindow(), nullptr);
+    for (auto& c : dialog->commands)
+        EXPECT_NE(c.first, IDCANCEL);
+    Key(VK_END);
+    Type(u"d");
+    EXPECT_EQ(edit->Text(), u"abcd");
+}
+
+TEST_F(EditMenuTest, PasswordsAreNeitherCutNorCopied) {
+    edit->SetPasswordChar(u'*');
+    Type(u"secret");
+    SetClipboardText(u"before");
+    Key('A', false, true);
+    for (Row row : {Cut, Copy}) {
+        RightClick(edit, 30, 20);
+        Choose(edit, row);
+        EXPECT_NE(edit->MenuWindow(), nullptr) << row;
+        Key(VK_ESCAPE);
+    }
+    EXPECT_EQ(GetClipboardText(), u"before");
+    EXPECT_EQ(edit->Text(), u"secret");
+}
+
 TEST_F(EditTest, PasswordIsNeverDrawnNorCopied) {
     // The same box drawn with the mask typed as text is what the password box shows.
     other->SetText(u"****");
@@ -449,6 +572,23 @@ TEST_F(ComboTest, SelectingPutsTheTextAndTypingClearsTheSelection) {
     EXPECT_EQ(combo->GetCurSel(), 0);
     EXPECT_EQ(combo->Text(), u"alpha");
     EXPECT_EQ(Count(CBN_SELCHANGE), 1);
+}
+
+TEST_F(ComboTest, TheFieldHasTheEditContextMenu) {
+    combo->SetCurSel(1);
+    SetClipboardText(u"");
+    HWND h = dialog->Window();
+    InjectMouseButton(h, 1, true, 30, 20);
+    InjectMouseButton(h, 1, false, 30, 20);
+    Pump();
+    ASSERT_NE(combo->Field().MenuWindow(), nullptr);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    Key(VK_DOWN); // the menu's first row that can act: cut
+    Key(VK_DOWN); // copy
+    Key(VK_RETURN);
+    EXPECT_EQ(combo->Field().MenuWindow(), nullptr);
+    EXPECT_EQ(GetClipboardText(), u"Beta");
+    EXPECT_EQ(combo->GetCurSel(), 1) << "the keys went to the menu, not through the items";
 }
 
 TEST_F(ComboTest, ListOpensOnTheButtonAndPicksOnClick) {
