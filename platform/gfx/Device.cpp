@@ -190,12 +190,9 @@ void Device::EndBatchForStateChange() {
 }
 
 bool Device::Reset(const DeviceSetup& setup) {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::Reset;
+    RecordCall(RecordedCall::Kind::Reset, [&](RecordedCall& call) {
         call.viewport = Viewport{0, 0, setup.width, setup.height, 0.0f, 1.0f};
-        Record(call);
-    }
+    });
     State& s = *m_state;
     if (s.inScene)
         EndScene();
@@ -214,13 +211,10 @@ const DeviceSetup& Device::Setup() const {
 }
 
 void Device::Clear(uint32_t argb, bool clearDepth) {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::Clear;
+    RecordCall(RecordedCall::Kind::Clear, [&](RecordedCall& call) {
         call.colour = argb;
         call.flag = clearDepth;
-        Record(call);
-    }
+    });
     State& s = *m_state;
     Flush();
     bool depth = clearDepth && (s.target ? s.target->HasDepth() : s.setup.depthBuffer);
@@ -236,21 +230,12 @@ bool Device::BeginScene() {
         s.inScene = true;
         s.current = FrameStats{};
     }
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::BeginScene;
-        call.flag = ok;
-        Record(call);
-    }
+    RecordCall(RecordedCall::Kind::BeginScene, [&](RecordedCall& call) { call.flag = ok; });
     return ok;
 }
 
 void Device::EndScene() {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::EndScene;
-        Record(call);
-    }
+    RecordCall(RecordedCall::Kind::EndScene);
     State& s = *m_state;
     if (!s.inScene)
         return;
@@ -264,21 +249,13 @@ bool Device::InScene() const {
 }
 
 void Device::Present() {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::Present;
-        Record(call);
-    }
+    RecordCall(RecordedCall::Kind::Present);
     Flush();
     DoPresent();
 }
 
 bool Device::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::ReadBack;
-        Record(call);
-    }
+    RecordCall(RecordedCall::Kind::ReadBack);
     Flush();
     return DoReadBack(pixels, width, height);
 }
@@ -288,19 +265,13 @@ bool Device::SetViewport(int x, int y, int width, int height, float minZ, float 
     Viewport v{x, y, width, height, minZ, maxZ};
     bool ok = x >= 0 && y >= 0 && width >= 0 && height >= 0 && x <= s.TargetWidth() - width &&
               y <= s.TargetHeight() - height && minZ >= 0.0f && maxZ <= 1.0f && minZ <= maxZ;
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetViewport;
+    RecordCall(RecordedCall::Kind::SetViewport, [&](RecordedCall& call) {
         call.viewport = v;
         call.flag = ok;
-        Record(call);
-    }
+    });
     if (!ok)
         return false;
-    if (!(v == s.viewport)) {
-        EndBatchForStateChange();
-        s.viewport = v;
-    }
+    ChangeState(s.viewport, v);
     return true;
 }
 
@@ -323,13 +294,10 @@ void Device::SetTransform(TransformKind kind, const float m[16]) {
         return;
     Matrix value;
     std::memcpy(value.m, m, sizeof value.m);
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetTransform;
+    RecordCall(RecordedCall::Kind::SetTransform, [&](RecordedCall& call) {
         call.transform = kind;
         call.matrix = value;
-        Record(call);
-    }
+    });
     State& s = *m_state;
     Matrix& target = kind == TransformKind::View ? s.view : s.projection;
     if (target == value)
@@ -345,16 +313,8 @@ Matrix Device::GetTransform(TransformKind kind) const {
 
 void Device::SetBlendMode(int bits) {
     bits &= kBlendColourAdd | kBlendAlpha | kBlendDepthWrite;
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetBlendMode;
-        call.value = bits;
-        Record(call);
-    }
-    if (bits == m_state->blend)
-        return;
-    EndBatchForStateChange();
-    m_state->blend = bits;
+    RecordCall(RecordedCall::Kind::SetBlendMode, [&](RecordedCall& call) { call.value = bits; });
+    ChangeState(m_state->blend, bits);
 }
 
 int Device::GetBlendMode() const {
@@ -362,16 +322,8 @@ int Device::GetBlendMode() const {
 }
 
 void Device::SetDepthTest(bool on) {
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetDepthTest;
-        call.flag = on;
-        Record(call);
-    }
-    if (on == m_state->depthTest)
-        return;
-    EndBatchForStateChange();
-    m_state->depthTest = on;
+    RecordCall(RecordedCall::Kind::SetDepthTest, [&](RecordedCall& call) { call.flag = on; });
+    ChangeState(m_state->depthTest, on);
 }
 
 bool Device::GetDepthTest() const {
@@ -411,17 +363,8 @@ bool Device::SupportsFormat(TextureFormat format) const {
 void Device::SetTexture(const Texture* texture) {
     if (texture != nullptr && texture->m_device != this)
         texture = nullptr;
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetTexture;
-        call.texture = texture;
-        Record(call);
-    }
-    State& s = *m_state;
-    if (texture == s.texture)
-        return;
-    EndBatchForStateChange();
-    s.texture = texture;
+    RecordCall(RecordedCall::Kind::SetTexture, [&](RecordedCall& call) { call.texture = texture; });
+    ChangeState(m_state->texture, texture);
 }
 
 const Texture* Device::GetTexture() const {
@@ -430,13 +373,10 @@ const Texture* Device::GetTexture() const {
 
 bool Device::SetRenderTarget(Texture* target) {
     bool ok = target == nullptr || (target->m_device == this && target->m_renderTarget);
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::SetRenderTarget;
+    RecordCall(RecordedCall::Kind::SetRenderTarget, [&](RecordedCall& call) {
         call.texture = target;
         call.flag = ok;
-        Record(call);
-    }
+    });
     if (!ok)
         return false;
     State& s = *m_state;
@@ -466,15 +406,12 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
     int perPrimitive = static_cast<int>(type);
     bool knownType =
         type == PrimitiveType::Lines || type == PrimitiveType::Triangles || type == PrimitiveType::Quads;
-    if (m_recording) {
-        RecordedCall call;
-        call.kind = RecordedCall::Kind::DrawPrimitives;
+    RecordCall(RecordedCall::Kind::DrawPrimitives, [&](RecordedCall& call) {
         call.primitive = type;
         call.count = primitiveCount;
         if (vertices && primitiveCount > 0 && knownType)
             call.vertices.assign(vertices, vertices + static_cast<size_t>(primitiveCount) * perPrimitive);
-        Record(call);
-    }
+    });
     State& s = *m_state;
     if (!s.inScene || !vertices || primitiveCount <= 0 || !knownType)
         return;

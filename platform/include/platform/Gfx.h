@@ -328,6 +328,25 @@ private:
     // Draws what is queued when it uses the texture (as source or as target).
     void FlushIfUsing(const Texture& texture);
     void EndBatchForStateChange();
+    // Records a call of `kind` while recording is on; `fill` sets its fields.
+    template <class Fill> void RecordCall(RecordedCall::Kind kind, Fill&& fill) {
+        if (!m_recording)
+            return;
+        RecordedCall call;
+        call.kind = kind;
+        fill(call);
+        Record(call);
+    }
+    void RecordCall(RecordedCall::Kind kind) {
+        RecordCall(kind, [](RecordedCall&) {});
+    }
+    // Sets a drawing state; a change first ends the batch drawn in the old one.
+    template <class T> void ChangeState(T& state, const T& value) {
+        if (state == value)
+            return;
+        EndBatchForStateChange();
+        state = value;
+    }
 
     struct State;
     std::unique_ptr<State> m_state;
