@@ -2,6 +2,7 @@
 // procedure, visibility, geometry, styles, focus, activation and capture.
 
 #include <algorithm>
+#include <optional>
 
 #include "WindowState.h"
 #include "platform/Os.h"
@@ -160,6 +161,26 @@ void SendSize(HWND hwnd, WPARAM kind) {
         r = w->rect;
     }
     SendMessage(hwnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : SizeParam(r));
+}
+
+// Moves a window to a placement (a maximised flag left empty stays as it is):
+// the flags change under the lock, and only a real change reaches the system
+// window and sends WM_SIZE of the given kind.
+void Place(const std::shared_ptr<WindowRecord>& w, bool minimized, std::optional<bool> maximized,
+           void (*apply)(SDL_Window*), WPARAM sizeKind) {
+    bool changed;
+    {
+        std::lock_guard<std::mutex> lock(G().mutex);
+        bool nowMaximized = maximized.value_or(w->maximized);
+        changed = w->minimized != minimized || w->maximized != nowMaximized;
+        w->minimized = minimized;
+        w->maximized = nowMaximized;
+    }
+    if (changed) {
+        if (SDL_Window* sdl = SystemWindow(*w))
+            apply(sdl);
+        SendSize(w->handle, sizeKind);
+    }
 }
 
 // Pass one of destruction: WM_DESTROY to the window, then to its children (they
@@ -522,17 +543,7 @@ bool ShowWindow(HWND hwnd, int command) {
     case 11: // SW_FORCEMINIMIZE
     {
         Reveal(w);
-        bool changed;
-        {
-            std::lock_guard<std::mutex> lock(g.mutex);
-            changed = !w->minimized;
-            w->minimized = true;
-        }
-        if (changed) {
-            if (SDL_Window* sdl = SystemWindow(*w))
-                SDL_MinimizeWindow(sdl);
-            SendSize(hwnd, SIZE_MINIMIZED);
-        }
+        Place(w, true, std::nullopt, SDL_MinimizeWindow, SIZE_MINIMIZED);
         HWND active;
         {
             std::lock_guard<std::mutex> lock(g.mutex);
@@ -546,35 +557,14 @@ bool ShowWindow(HWND hwnd, int command) {
     }
     case SW_MAXIMIZE: {
         Reveal(w);
-        bool changed;
-        {
-            std::lock_guard<std::mutex> lock(g.mutex);
-            changed = !w->maximized || w->minimized;
-            w->maximized = true;
-            w->minimized = false;
-        }
-        if (changed) {
-            if (SDL_Window* sdl = SystemWindow(*w))
-                SDL_MaximizeWindow(sdl);
-            SendSize(hwnd, SIZE_MAXIMIZED);
-        }
+        Place(w, false, true, SDL_MaximizeWindow, SIZE_MAXIMIZED);
         activate = topLevel;
         break;
     }
     case SW_SHOWNORMAL:
     case SW_RESTORE: {
         Reveal(w);
-        bool changed;
-        {
-            std::lock_guard<std::mutex> lock(g.mutex);
-            changed = w->minimized || w->maximized;
-            w->minimized = w->maximized = false;
-        }
-        if (changed) {
-            if (SDL_Window* sdl = SystemWindow(*w))
-                SDL_RestoreWindow(sdl);
-            SendSize(hwnd, SIZE_RESTORED);
-        }
+        Place(w, false, false, SDL_RestoreWindow, SIZE_RESTORED);
         activate = topLevel;
         break;
     }
