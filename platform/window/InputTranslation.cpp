@@ -151,29 +151,22 @@ const KeyInfo* KeyByScancode(SDL_Scancode scancode) {
 
 // The physical key for a virtual-key code (left-hand keys for the modifiers).
 const KeyInfo* KeyByVirtualKey(int vk) {
+    // The side-specific modifier codes name one side of the shared code.
+    struct Sided {
+        int vk, shared;
+        uint8_t side;
+    };
+    static constexpr Sided kSided[] = {
+        {VK_LSHIFT, VK_SHIFT, 1},     {VK_RSHIFT, VK_SHIFT, 2}, {VK_LCONTROL, VK_CONTROL, 1},
+        {VK_RCONTROL, VK_CONTROL, 2}, {VK_LMENU, VK_MENU, 1},   {VK_RMENU, VK_MENU, 2},
+    };
     uint8_t side = 0;
-    switch (vk) {
-    case VK_LSHIFT:
-        vk = VK_SHIFT, side = 1;
-        break;
-    case VK_RSHIFT:
-        vk = VK_SHIFT, side = 2;
-        break;
-    case VK_LCONTROL:
-        vk = VK_CONTROL, side = 1;
-        break;
-    case VK_RCONTROL:
-        vk = VK_CONTROL, side = 2;
-        break;
-    case VK_LMENU:
-        vk = VK_MENU, side = 1;
-        break;
-    case VK_RMENU:
-        vk = VK_MENU, side = 2;
-        break;
-    default:
-        break;
-    }
+    for (const Sided& s : kSided)
+        if (s.vk == vk) {
+            vk = s.shared;
+            side = s.side;
+            break;
+        }
     for (const KeyInfo& key : kKeys)
         if (key.vk == vk && (side == 0 || key.side == side))
             return &key;
