@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteReader.h"
+#include "platform/Gfx.h"
 #include "platform/Image.h"
 
 namespace platform::image {
@@ -29,16 +30,6 @@ constexpr uint32_t FourCC(char a, char b, char c, char d) {
            (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
-}
-
-int MipChain(int width, int height) {
-    int levels = 1;
-    int side = std::max(width, height);
-    while (side > 1) {
-        side >>= 1;
-        ++levels;
-    }
-    return levels;
 }
 
 uint64_t BlockLevelSize(DdsFormat format, int width, int height) {
@@ -218,7 +209,7 @@ bool ReadDds(const void* data, size_t size, DdsImage& out) {
     int w = static_cast<int>(width), h = static_cast<int>(height);
     int levels = 1;
     if ((flags & kFlagMipMapCount) != 0 && mipCount > 1) {
-        if (mipCount > static_cast<uint32_t>(MipChain(w, h)))
+        if (mipCount > static_cast<uint32_t>(gfx::FullMipChain(w, h)))
             return false;
         levels = static_cast<int>(mipCount);
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageBytes.h"
 #include "sockline/Buffer.h"
 #include "sockline/MessageCutter.h"
 
@@ -10,13 +11,7 @@ using namespace sockline;
 
 namespace {
 
-std::vector<unsigned char> Message(uint32_t command, const std::string& payload) {
-    std::vector<unsigned char> bytes(kHeaderSize + payload.size());
-    WriteLE32(bytes.data(), command);
-    WriteLE32(bytes.data() + 4, static_cast<uint32_t>(payload.size()));
-    std::copy(payload.begin(), payload.end(), bytes.begin() + kHeaderSize);
-    return bytes;
-}
+using socklinetest::Message;
 
 struct Seen {
     uint32_t command;

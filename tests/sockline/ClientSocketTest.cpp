@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MessageBytes.h"
 #include "sockline/ClientSocket.h"
 #include "sockline/MessageCutter.h"
 #include "sockline/TcpServer.h"
@@ -22,13 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<unsigned char> Message(uint32_t command, const std::string& payload) {
-    std::vector<unsigned char> bytes(kHeaderSize + payload.size());
-    WriteLE32(bytes.data(), command);
-    WriteLE32(bytes.data() + 4, static_cast<uint32_t>(payload.size()));
-    std::copy(payload.begin(), payload.end(), bytes.begin() + kHeaderSize);
-    return bytes;
-}
+using socklinetest::Message;
 
 // Waits for a condition of state that other threads change under one lock.
 class Waitable {

@@ -50,17 +50,6 @@ constexpr BlockField kBlockFields[] = {
 
 constexpr size_t kMaxAccountUnits = 12;
 
-bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
-
 void PutInt(std::vector<uint8_t>& block, size_t offset, size_t size, int64_t value) {
     auto bits = static_cast<uint64_t>(value);
     for (size_t i = 0; i < size; ++i)
@@ -89,8 +78,8 @@ bool IsHexDigest(const std::string& text) {
 
 bool SetField(Account& account, const std::string& key, const std::string& value, std::string& error) {
     if (key == "Banned") {
-        int64_t flag = 0;
-        if (!ParseInt(value, 0, 1, flag)) {
+        long long flag = 0;
+        if (!ParseInteger(value, 0, 1, flag)) {
             error = "Banned takes 0 or 1";
             return false;
         }
@@ -104,10 +93,10 @@ bool SetField(Account& account, const std::string& key, const std::string& value
             PutText(account.block, field.offset, field.size, platform::Utf8ToWide(value));
             return true;
         }
-        int64_t low = field.kind == FieldKind::I32 ? INT32_MIN : field.kind == FieldKind::I8 ? -128 : 0;
-        int64_t high = field.kind == FieldKind::I32 ? INT32_MAX : field.kind == FieldKind::I8 ? 127 : 255;
-        int64_t number = 0;
-        if (!ParseInt(value, low, high, number)) {
+        long long low = field.kind == FieldKind::I32 ? INT32_MIN : field.kind == FieldKind::I8 ? -128 : 0;
+        long long high = field.kind == FieldKind::I32 ? INT32_MAX : field.kind == FieldKind::I8 ? 127 : 255;
+        long long number = 0;
+        if (!ParseInteger(value, low, high, number)) {
             error = key + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
             return false;
         }
@@ -137,8 +126,8 @@ bool ParseLine(const std::string& line, Account& account, std::string& error) {
     for (char& c : digest)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     account.passwordDigest = digest;
-    int64_t userId = 0;
-    if (!ParseInt(id, INT32_MIN, INT32_MAX, userId)) {
+    long long userId = 0;
+    if (!ParseInteger(id, INT32_MIN, INT32_MAX, userId)) {
         error = "the user id must be a 32-bit number";
         return false;
     }
@@ -203,6 +192,17 @@ bool LoadAccounts(const std::string& path, std::vector<Account>& accounts, std::
         error = path + ": " + error;
         return false;
     }
+    return true;
+}
+
+bool ParseInteger(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
     return true;
 }
 

@@ -37,4 +37,7 @@ bool LoadAccounts(const std::string& path, std::vector<Account>& accounts, std::
 // The same from text (tests build their accounts without a file).
 bool ParseAccounts(const std::string& text, std::vector<Account>& accounts, std::string& error);
 
+// A whole decimal number from low to high, and nothing else in the text.
+bool ParseInteger(const std::string& text, long long low, long long high, long long& out);
+
 } // namespace devserver

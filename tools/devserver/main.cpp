@@ -97,17 +97,6 @@ void PrintUsage(std::FILE* out) {
                out);
 }
 
-bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +111,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         auto value = [&](long long low, long long high, long long& out) {
-            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], low, high, out)) {
+            if (i + 1 >= args.size() || !devserver::ParseInteger(args[i + 1], low, high, out)) {
                 std::fprintf(stderr, "devserver: %s needs a number from %lld to %lld\n", arg.c_str(), low,
                              high);
                 return false;
