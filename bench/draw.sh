@@ -5,6 +5,10 @@
 #
 #   bench/draw.sh [build-dir] [N...]
 #
+# The three programs run BENCH_RUNS times (default 5) in turn, and each figure
+# is the median of its runs, so that a passing load spike on the machine does
+# not decide the comparison.
+#
 # The build directory (default build/bench) is configured with benchmarks and
 # the bench_draw program built in it when missing. Both programs run on SDL's
 # offscreen driver when it gives an OpenGL context, else under xvfb-run.
@@ -41,34 +45,50 @@ fi
 BENCH_N=$(echo $counts | tr ' ' ',')
 BENCH_FRAMES=$frames
 export BENCH_N BENCH_FRAMES
-engine_out=$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" $counts)
-# The same workload driven from a Lua loop through the engine's table, when built.
-lua_out=""
-if [ -x "$build/bin/bench_draw_lua" ]; then
-    lua_out=$(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" $counts 2>/dev/null || true)
-fi
-love_out=$(eval "$runner" love '"$here/love"' | grep '^love ')
+runs=${BENCH_RUNS:-5}
+engine_out="" lua_out="" love_out=""
+i=0
+while [ "$i" -lt "$runs" ]; do
+    engine_out="$engine_out
+$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" $counts)"
+    # The same workload driven from a Lua loop through the engine's table, when built.
+    if [ -x "$build/bin/bench_draw_lua" ]; then
+        lua_out="$lua_out
+$(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" $counts 2>/dev/null || true)"
+    fi
+    love_out="$love_out
+$(eval "$runner" love '"$here/love"' | grep '^love ')"
+    i=$((i + 1))
+done
 
-echo "driver: ${SDL_VIDEODRIVER:-x11 (xvfb)}, $frames frames, $(nproc) cores"
+# median <output> <prefix> <field>: the median of a field over the lines of
+# one program's runs for one N; first <output> <prefix> <field>: the field of
+# the first run (the counts are the same in every run).
+median() {
+    echo "$1" | grep "^$2 " | sed "s/.*$3=\([0-9.]*\).*/\1/" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+first() {
+    echo "$1" | grep "^$2 " | head -n 1 | sed "s/.*$3=\([0-9.]*\).*/\1/"
+}
+
+echo "driver: ${SDL_VIDEODRIVER:-x11 (xvfb)}, $frames frames, $(nproc) cores, median of $runs runs"
 printf '%8s %14s %14s %8s %16s %14s %14s\n' N engine-ms/frame love-ms/frame ratio engine-drawcalls state-changes love-drawcalls
 for n in $counts; do
-    e=$(echo "$engine_out" | grep "^engine N=$n ")
-    l=$(echo "$love_out" | grep "^love N=$n ")
-    ems=$(echo "$e" | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
-    ecalls=$(echo "$e" | sed 's/.*drawcalls=\([0-9]*\).*/\1/')
-    echanges=$(echo "$e" | sed 's/.*statechanges=\([0-9]*\).*/\1/')
-    lms=$(echo "$l" | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
-    lcalls=$(echo "$l" | sed 's/.*drawcalls=\([0-9]*\).*/\1/')
+    ems=$(median "$engine_out" "engine N=$n" "ms\/frame")
+    ecalls=$(first "$engine_out" "engine N=$n" drawcalls)
+    echanges=$(first "$engine_out" "engine N=$n" statechanges)
+    lms=$(median "$love_out" "love N=$n" "ms\/frame")
+    lcalls=$(first "$love_out" "love N=$n" drawcalls)
     ratio=$(awk -v a="$ems" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')
     printf '%8s %14s %14s %8s %16s %14s %14s\n' "$n" "$ems" "$lms" "$ratio" "$ecalls" "$echanges" "$lcalls"
 done
 if [ -n "$lua_out" ]; then
     echo "driven from Lua (TQEngine.TextureRenderEx per quad), against LÖVE drawing from Lua:"
     for n in $counts; do
-        x=$(echo "$lua_out" | grep "^engine-lua N=$n " || true)
-        [ -n "$x" ] || continue
-        xms=$(echo "$x" | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
-        lms=$(echo "$love_out" | grep "^love N=$n " | sed 's/.*ms\/frame=\([0-9.]*\).*/\1/')
+        xms=$(median "$lua_out" "engine-lua N=$n" "ms\/frame")
+        [ -n "$xms" ] || continue
+        lms=$(median "$love_out" "love N=$n" "ms\/frame")
         printf '%8s %14s %14s %8s\n' "$n" "$xms" "$lms" "$(awk -v a="$xms" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')"
     done
 fi
