@@ -375,24 +375,8 @@ void ComboBox::OnKeyDown(int virtualKey) {
         return;
     }
     if (IsDroppedDown()) {
-        switch (virtualKey) {
-        case VK_UP:
-        case VK_DOWN: {
-            m_list->StepHot(virtualKey == VK_DOWN ? 1 : -1);
+        if (m_list->HandleKey(virtualKey))
             return;
-        }
-        case VK_RETURN:
-            if (m_list->Hot() >= 0)
-                Pick(m_list->Hot());
-            else
-                ShowDropDown(false);
-            return;
-        case VK_ESCAPE:
-            ShowDropDown(false);
-            return;
-        default:
-            break;
-        }
     } else if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && GetCount() > 0) {
         // A closed list: the arrows step through the items.
         int next = m_sel < 0 ? 0 : std::clamp(m_sel + (virtualKey == VK_DOWN ? 1 : -1), 0, GetCount() - 1);

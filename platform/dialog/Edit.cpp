@@ -567,24 +567,9 @@ void Edit::OnKeyDown(int virtualKey) {
     m_dropChar = false;
     if (m_menu->IsOpen()) {
         // The open menu takes every key: arrows move through its commands,
-        // Enter runs the hot one, a command's letter runs it, Escape closes.
-        switch (virtualKey) {
-        case VK_UP:
-        case VK_DOWN:
-            m_menu->StepHot(virtualKey == VK_DOWN ? 1 : -1);
+        // Enter runs the hot one, Escape closes, a command's letter runs it.
+        if (m_menu->HandleKey(virtualKey))
             return;
-        case VK_RETURN:
-            if (m_menu->Hot() >= 0)
-                RunMenuCommand(m_menu->Hot());
-            else
-                m_menu->Close();
-            return;
-        case VK_ESCAPE:
-            m_menu->Close();
-            return;
-        default:
-            break;
-        }
         for (int i = 0; i < kMenuCount; ++i)
             if (kMenuCommands[i].key == virtualKey) {
                 m_dropChar = true;

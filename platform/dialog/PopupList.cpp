@@ -118,6 +118,27 @@ void PopupList::SetTop(int top) {
     Render();
 }
 
+bool PopupList::HandleKey(int virtualKey) {
+    switch (virtualKey) {
+    case VK_UP:
+    case VK_DOWN:
+        StepHot(virtualKey == VK_DOWN ? 1 : -1);
+        return true;
+    case VK_RETURN:
+        if (m_hot >= 0 && m_handlers.pick)
+            m_handlers.pick(m_hot);
+        else if (m_handlers.dismiss)
+            m_handlers.dismiss();
+        return true;
+    case VK_ESCAPE:
+        if (m_handlers.dismiss)
+            m_handlers.dismiss();
+        return true;
+    default:
+        return false;
+    }
+}
+
 int PopupList::RowAt(POINT pt) const {
     int width = m_frame.Width();
     if (pt.x < 0 || pt.x >= width || pt.y < 1 || pt.y >= 1 + m_rows * m_rowHeight)

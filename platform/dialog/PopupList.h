@@ -49,6 +49,10 @@ public:
     void SetTop(int top);
     // Draws the rows again (after they changed) and shows them.
     void Render();
+    // The keys of an open list, wherever they arrive: the arrows move the hot
+    // row, Enter picks it (or dismisses a list without one), Escape dismisses.
+    // False for any other key.
+    bool HandleKey(int virtualKey);
 
 private:
     static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
