@@ -21,7 +21,7 @@ cmake --build --preset "$preset"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [[ "$preset" == asan ]]; then
-  # intercept_tls_get_addr=0: see tests/support/LeakSuppressions.cpp.
+  # intercept_tls_get_addr=0: see tests/support/SanitizerOptions.cpp.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Desktop.h"
 #include "PopupList.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
@@ -12,7 +13,6 @@ namespace platform::dialog {
 namespace {
 
 constexpr int kButtonWidth = 17;
-constexpr uint32_t kFrameColour = 0x7A7A7A;
 
 } // namespace
 
@@ -211,12 +211,12 @@ void ComboBox::ShowDropDown(bool show) {
 // ---- the field and the button ------------------------------------------------------------
 
 bool ComboBox::OnEraseBackground(Canvas& canvas) {
-    canvas.Fill(RECT{0, 0, Width(), Height()}, 0xFFFFFF);
+    canvas.Fill(RECT{0, 0, Width(), Height()}, desktop::kWindow);
     return true;
 }
 
 void ComboBox::Paint(Canvas& canvas) {
-    canvas.Frame(RECT{0, 0, Width(), Height()}, kFrameColour);
+    canvas.Frame(RECT{0, 0, Width(), Height()}, desktop::kFrame);
     {
         Canvas::ScopedView view(canvas);
         canvas.Enter(RECT{1, 1, 1 + m_edit->Width(), 1 + m_edit->Height()});

@@ -3,9 +3,9 @@
 // modal loop, window dragging and the software composition of the frame.
 
 #include "platform/Dialog.h"
+#include "Desktop.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/Font.h"
 
@@ -19,14 +19,6 @@ constexpr uintptr_t kBlinkTimer = 0x7E02;
 // Controls' own timers take window timer ids from here up.
 constexpr uintptr_t kFirstControlTimer = 0x7F00;
 constexpr UINT kHoverPollMs = 10;
-constexpr UINT kBlinkMs = 530;
-constexpr uint32_t kDialogGrey = 0xF0F0F0;
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool Contains(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -317,7 +309,7 @@ bool Dialog::Create(HWND owner, const WindowOptions& options) {
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &Dialog::WindowProc;
         wc.className = kDialogClass;
-        wc.background = kDialogGrey;
+        wc.background = desktop::kFace;
         registered = RegisterClass(wc);
         if (!registered)
             return false;
@@ -333,7 +325,7 @@ bool Dialog::Create(HWND owner, const WindowOptions& options) {
     m_hwnd = hwnd;
     if (m_size.cx <= 0 || m_size.cy <= 0)
         m_size = SIZE{w, h};
-    m_surface.Resize(m_size.cx, m_size.cy, kDialogGrey);
+    m_surface.Resize(m_size.cx, m_size.cy, desktop::kFace);
     if (m_impl->haveRegion)
         SetWindowRegion(m_hwnd, m_impl->region);
     if (!OnInitDialog()) {
@@ -439,7 +431,7 @@ void Dialog::SetClientSize(int width, int height) {
     m_size = SIZE{width, height};
     if (m_hwnd)
         SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_surface.Resize(width, height, kDialogGrey);
+    m_surface.Resize(width, height, desktop::kFace);
     Invalidate();
 }
 
@@ -478,7 +470,7 @@ void Dialog::SetFocusTo(Control* control) {
     if (m_hwnd) {
         bool blink = m_focus && m_focus->HasCaret();
         if (blink && !m_impl->blinkTimer) {
-            SetTimer(m_hwnd, kBlinkTimer, kBlinkMs, nullptr);
+            SetTimer(m_hwnd, kBlinkTimer, static_cast<UINT>(desktop::kCaretBlinkMs), nullptr);
             m_impl->blinkTimer = true;
         } else if (!blink && m_impl->blinkTimer) {
             KillTimer(m_hwnd, kBlinkTimer);
@@ -523,7 +515,7 @@ void Dialog::Invalidate() {
 void Dialog::Redraw() {
     m_impl->invalid = false;
     if (m_surface.Width() != m_size.cx || m_surface.Height() != m_size.cy)
-        m_surface.Resize(m_size.cx, m_size.cy, kDialogGrey);
+        m_surface.Resize(m_size.cx, m_size.cy, desktop::kFace);
     if (m_surface.Empty())
         return;
     m_surface.ResetView();
@@ -557,7 +549,7 @@ void Dialog::OnCommand(int id, int) {
 }
 
 bool Dialog::OnEraseBackground(Canvas& canvas) {
-    canvas.Fill(RECT{0, 0, canvas.Width(), canvas.Height()}, kDialogGrey);
+    canvas.Fill(RECT{0, 0, canvas.Width(), canvas.Height()}, desktop::kFace);
     return true;
 }
 
@@ -667,7 +659,7 @@ void Dialog::ArmTracking(Control* control, UINT hoverMs) {
     entry->hoverMs = hoverMs;
     entry->hoverArmed = true;
     entry->leaveArmed = true;
-    entry->hoverDue = NowMs() + hoverMs;
+    entry->hoverDue = desktop::NowMs() + hoverMs;
     if (m_hwnd) {
         TrackMouseLeave(m_hwnd);
         if (!m_impl->hoverTimer) {
@@ -733,7 +725,7 @@ LRESULT Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
         if (wParam == kHoverTimer) {
-            int64_t now = NowMs();
+            int64_t now = desktop::NowMs();
             bool pending = false;
             for (size_t i = 0; i < m_impl->tracking.size(); ++i) {
                 auto& e = m_impl->tracking[i];
@@ -867,7 +859,7 @@ void Dialog::RouteMouse(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!inside && e.leaveArmed)
                 e.hoverArmed = e.leaveArmed = false;
             else if (inside && e.hoverArmed)
-                e.hoverDue = NowMs() + e.hoverMs;
+                e.hoverDue = desktop::NowMs() + e.hoverMs;
         }
         for (size_t i = 0; i < armed.size(); ++i) {
             const auto& before = armed[i];

@@ -2,8 +2,8 @@
 // undo, the password mask and horizontal scrolling.
 
 #include <algorithm>
-#include <chrono>
 
+#include "Desktop.h"
 #include "PopupList.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
@@ -13,17 +13,6 @@ namespace platform::dialog {
 namespace {
 
 constexpr size_t kDefaultLimit = 30000;
-constexpr int64_t kBlinkMs = 530;
-constexpr uint32_t kFieldColour = 0xFFFFFF;
-constexpr uint32_t kFrameColour = 0x7A7A7A;
-constexpr uint32_t kSelectionColour = 0x3399FF;
-constexpr uint32_t kSelectedTextColour = 0xFFFFFF;
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool IsHigh(char16_t c) {
     return c >= 0xD800 && c < 0xDC00;
@@ -82,7 +71,7 @@ bool ShiftDown() {
 // An edit box writes in the window text colour, black, whatever colour the
 // dialog gives its static texts and check boxes.
 Edit::Edit(int id) : Control(id) {
-    SetTextColour(0x000000);
+    SetTextColour(desktop::kWindowText);
     PopupList::Handlers menu;
     menu.count = [] { return kMenuCount; };
     menu.text = [](int i) { return WString(kMenuCommands[i].text); };
@@ -337,7 +326,7 @@ void Edit::ClearSel() {
 
 void Edit::SetCaretBlink(bool blink) {
     m_blink = blink;
-    m_blinkStart = NowMs();
+    m_blinkStart = desktop::NowMs();
     Invalidate();
 }
 
@@ -346,7 +335,7 @@ bool Edit::CaretVisible() const {
         return false;
     if (!m_blink)
         return true;
-    return ((NowMs() - m_blinkStart) / kBlinkMs) % 2 == 0;
+    return ((desktop::NowMs() - m_blinkStart) / desktop::kCaretBlinkMs) % 2 == 0;
 }
 
 void Edit::SetMargins(int left, int right) {
@@ -417,7 +406,7 @@ void Edit::MoveCaret(int pos, bool extend) {
     m_caret = std::clamp(pos, 0, static_cast<int>(Text().size()));
     if (!extend)
         m_anchor = m_caret;
-    m_blinkStart = NowMs();
+    m_blinkStart = desktop::NowMs();
     ScrollToCaret();
     Invalidate();
 }
@@ -425,14 +414,14 @@ void Edit::MoveCaret(int pos, bool extend) {
 // ---- drawing ------------------------------------------------------------------------------
 
 bool Edit::OnEraseBackground(Canvas& canvas) {
-    canvas.Fill(RECT{0, 0, Width(), Height()}, kFieldColour);
+    canvas.Fill(RECT{0, 0, Width(), Height()}, desktop::kWindow);
     return true;
 }
 
 void Edit::Paint(Canvas& canvas) {
     int f = Frame(m_framed);
     if (m_framed)
-        canvas.Frame(RECT{0, 0, Width(), Height()}, kFrameColour);
+        canvas.Frame(RECT{0, 0, Width(), Height()}, desktop::kFrame);
     Font* font = GetFont();
     if (!font)
         return;
@@ -450,14 +439,14 @@ void Edit::Paint(Canvas& canvas) {
     GetSel(start, end);
     if (m_focused && start != end) {
         RECT sel{x(start), y, x(end), y + lineHeight};
-        canvas.Fill(sel, kSelectionColour);
+        canvas.Fill(sel, desktop::kHighlight);
         canvas.DrawTextAt(
             WStringView(shown).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), x(start),
-            y, *font, kSelectedTextColour);
+            y, *font, desktop::kHighlightText);
     }
     if (CaretVisible()) {
         int cx = x(m_caret);
-        canvas.Fill(RECT{cx, y, cx + 1, y + lineHeight}, 0x000000);
+        canvas.Fill(RECT{cx, y, cx + 1, y + lineHeight}, desktop::kWindowText);
     }
 }
 
@@ -700,7 +689,7 @@ void Edit::OnChar(char16_t ch) {
 
 void Edit::OnSetFocus() {
     m_focused = true;
-    m_blinkStart = NowMs();
+    m_blinkStart = desktop::NowMs();
     Invalidate();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Desktop.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
 
@@ -10,10 +11,6 @@ namespace platform::dialog {
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kHighlight = 0x3399FF;
-constexpr uint32_t kGreyText = 0x6D6D6D;
-constexpr uint32_t kBarGrey = 0xF0F0F0;
 constexpr uint32_t kGlyph = 0x606060;
 constexpr uint32_t kGlyphDisabled = 0xBFBFBF;
 constexpr uint32_t kThumb = 0xCDCDCD;
@@ -586,7 +583,7 @@ void ListBox::OnKeyDown(int virtualKey) {
 // ---- drawing ---------------------------------------------------------------------------------
 
 bool ListBox::OnEraseBackground(Canvas& canvas) {
-    canvas.Fill(RECT{0, 0, Width(), Height()}, kWhite);
+    canvas.Fill(RECT{0, 0, Width(), Height()}, desktop::kWindow);
     return true;
 }
 
@@ -606,8 +603,10 @@ void ListBox::Paint(Canvas& canvas) {
             RECT r{0, row * rowHeight, fieldWidth, (row + 1) * rowHeight};
             bool selected = index == m_sel;
             if (selected)
-                canvas.Fill(r, kHighlight);
-            uint32_t colour = !IsEnabled() ? kGreyText : selected ? kWhite : 0x000000;
+                canvas.Fill(r, desktop::kHighlight);
+            uint32_t colour = !IsEnabled() ? desktop::kGrayText
+                              : selected   ? desktop::kHighlightText
+                                           : desktop::kWindowText;
             if (font)
                 canvas.DrawTextAt(m_items[static_cast<size_t>(index)], kTextLeft - m_xOffset, r.top, *font,
                                   colour);
@@ -621,11 +620,11 @@ void ListBox::Paint(Canvas& canvas) {
             PaintBar(canvas, b);
     }
     if (l.vbar && l.hbar)
-        canvas.Fill(RECT{l.field.right, l.field.bottom, Width(), Height()}, kBarGrey);
+        canvas.Fill(RECT{l.field.right, l.field.bottom, Width(), Height()}, desktop::kFace);
 }
 
 void ListBox::PaintBar(Canvas& canvas, const Bar& b) const {
-    canvas.Fill(b.rect, kBarGrey);
+    canvas.Fill(b.rect, desktop::kFace);
     const bool active = b.maxPos > 0 && IsEnabled();
     bool pressedHere = m_pressed != Part::NoPart && m_pressedVertical == b.vertical && m_pressedInside;
     // The arrows: triangles 7 pixels wide pointing out of the track.
@@ -634,7 +633,7 @@ void ListBox::PaintBar(Canvas& canvas, const Bar& b) const {
             return;
         if (pressed)
             canvas.Fill(r, kGlyph);
-        uint32_t ink = !active ? kGlyphDisabled : pressed ? kWhite : kGlyph;
+        uint32_t ink = !active ? kGlyphDisabled : pressed ? desktop::kHighlightText : kGlyph;
         int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
         for (int i = 0; i < 4; ++i) {
             int half = less ? i : 3 - i; // the tip is the narrow end

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Desktop.h"
 #include "platform/Font.h"
 
 namespace platform::dialog {
@@ -12,8 +13,6 @@ namespace platform::dialog {
 namespace {
 
 constexpr const char16_t* kPopupClass = u"TesselPopupList";
-constexpr uint32_t kHighlight = 0x3399FF;
-constexpr uint32_t kGreyText = 0x6D6D6D;
 
 bool RegisterPopupClass(WNDPROC proc) {
     static bool registered = false;
@@ -21,7 +20,7 @@ bool RegisterPopupClass(WNDPROC proc) {
         WNDCLASS wc;
         wc.lpfnWndProc = proc;
         wc.className = kPopupClass;
-        wc.background = 0xFFFFFF;
+        wc.background = desktop::kWindow;
         registered = RegisterClass(wc);
     }
     return registered;
@@ -59,7 +58,7 @@ bool PopupList::Open(HWND owner, POINT origin, int width, int maxRows, int rowHe
     if (!hwnd)
         return false;
     m_hwnd = hwnd;
-    m_frame.Resize(width, height, 0xFFFFFF);
+    m_frame.Resize(width, height, desktop::kWindow);
     SetWindowUserData(hwnd, this);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     platform::SetCapture(hwnd);
@@ -152,8 +151,8 @@ void PopupList::Render() {
         return;
     Canvas& c = m_frame;
     c.ResetView();
-    c.Fill(RECT{0, 0, c.Width(), c.Height()}, 0xFFFFFF);
-    c.Frame(RECT{0, 0, c.Width(), c.Height()}, 0x000000);
+    c.Fill(RECT{0, 0, c.Width(), c.Height()}, desktop::kWindow);
+    c.Frame(RECT{0, 0, c.Width(), c.Height()}, desktop::kWindowText);
     for (int row = 0; row < m_rows; ++row) {
         int i = m_top + row;
         if (i >= Count())
@@ -162,11 +161,13 @@ void PopupList::Render() {
         bool enabled = Enabled(i);
         bool hot = i == m_hot && enabled;
         if (hot)
-            c.Fill(r, kHighlight);
+            c.Fill(r, desktop::kHighlight);
         if (m_font && m_handlers.text) {
             Canvas::ScopedView view(c);
             c.Enter(r);
-            uint32_t colour = hot ? 0xFFFFFF : enabled ? 0x000000 : kGreyText;
+            uint32_t colour = hot       ? desktop::kHighlightText
+                              : enabled ? desktop::kWindowText
+                                        : desktop::kGrayText;
             c.DrawText(m_handlers.text(i), RECT{2, 0, r.right - r.left, m_rowHeight}, *m_font, colour,
                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         }

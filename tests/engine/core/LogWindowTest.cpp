@@ -11,6 +11,7 @@
 #include "core/TQEngineImpl.h"
 #include "core/TQLogWindow.h"
 #include "platform/Dialog.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 #include "tessel/foundation/TQLogManager.h"
 
@@ -19,10 +20,7 @@ using platform::dialog::ListBox;
 namespace {
 
 std::u16string Line(int i) {
-    std::u16string s = u"line ";
-    for (char c : std::to_string(i))
-        s += static_cast<char16_t>(c);
-    return s;
+    return platform::Utf8ToWide("line " + std::to_string(i));
 }
 
 class LogWindowTest : public EngineHostFixture {

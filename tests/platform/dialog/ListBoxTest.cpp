@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DialogTestSupport.h"
+#include "platform/Text.h"
 
 using namespace platform;
 using namespace platform::dialog;
@@ -32,10 +33,7 @@ public:
 };
 
 WString Item(int i) {
-    std::u16string s = u"item ";
-    for (char c : std::to_string(i))
-        s += static_cast<char16_t>(c);
-    return s;
+    return platform::Utf8ToWide("item " + std::to_string(i));
 }
 
 // The dialog is 200 x 100; rows of the fake font are 10 pixels high, so the

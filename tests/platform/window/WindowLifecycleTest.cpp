@@ -352,7 +352,7 @@ TEST_F(WindowTest, ShutdownDestroysTheThreadsWindowsAndVideoStartsAgainOnDemand)
     // past its unloading; the leak checker would then charge that block to
     // whatever library later lands at the driver's old address, past any
     // suppression by name. Keeping the driver's libraries mapped keeps the
-    // block charged to them (see LeakSuppressions.cpp).
+    // block charged to them (see SanitizerOptions.cpp).
     for (const char* library : {"libEGL_mesa.so.0", "libglapi.so.0"})
         dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     platform::ShutdownWindowing();
