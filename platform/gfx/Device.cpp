@@ -18,6 +18,99 @@ bool SizeAllowed(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
+// A cell on an atlas page is the texture with a one-texel border all round.
+constexpr int kBorder = 1;
+
+// Shelves are opened with their height rounded up to this step, so that glyphs
+// of neighbouring sizes share them.
+int ShelfHeight(int cellHeight) {
+    return (cellHeight + 3) / 4 * 4;
+}
+
+// A row of an atlas page holding cells of about one height, left to right.
+struct Shelf {
+    int y = 0, height = 0;
+    int used = 0; // cells on it
+    struct Span {
+        int x, width;
+    };
+    std::vector<Span> free; // by x, never touching
+};
+
+struct AtlasPage {
+    std::unique_ptr<Texture> surface;
+    std::vector<Shelf> shelves; // by y
+    int top = 0;                // where the next shelf opens
+    int cells = 0;
+
+    // A free cell of cw × ch on a shelf of fitting height: the lowest such
+    // shelf, the leftmost gap. False when the page has no room.
+    bool Allocate(int cw, int ch, int& x, int& y) {
+        // A shelf much taller than the cell would waste the difference on
+        // every cell after it.
+        const int tallest = ShelfHeight(ch) + 4;
+        Shelf* best = nullptr;
+        size_t bestSpan = 0;
+        for (Shelf& shelf : shelves) {
+            if (shelf.height < ch || shelf.height > tallest || (best && shelf.height >= best->height))
+                continue;
+            for (size_t i = 0; i < shelf.free.size(); ++i)
+                if (shelf.free[i].width >= cw) {
+                    best = &shelf;
+                    bestSpan = i;
+                    break;
+                }
+        }
+        if (best == nullptr) {
+            int height = ShelfHeight(ch);
+            if (top + height > kAtlasPageSide)
+                height = ch;
+            if (top + height > kAtlasPageSide || cw > kAtlasPageSide)
+                return false;
+            shelves.push_back(Shelf{top, height, 0, {{0, kAtlasPageSide}}});
+            top += height;
+            best = &shelves.back();
+            bestSpan = 0;
+        }
+        Shelf::Span& span = best->free[bestSpan];
+        x = span.x;
+        y = best->y;
+        span.x += cw;
+        span.width -= cw;
+        if (span.width == 0)
+            best->free.erase(best->free.begin() + static_cast<ptrdiff_t>(bestSpan));
+        best->used += 1;
+        cells += 1;
+        return true;
+    }
+
+    // Gives back the cell of cw × ch at (x, y); empty shelves at the end of the
+    // page give their height back too.
+    void Free(int x, int y, int cw) {
+        auto shelf = std::find_if(shelves.begin(), shelves.end(), [&](const Shelf& s) { return s.y == y; });
+        if (shelf == shelves.end())
+            return;
+        auto& spans = shelf->free;
+        auto at = std::lower_bound(spans.begin(), spans.end(), x,
+                                   [](const Shelf::Span& span, int value) { return span.x < value; });
+        at = spans.insert(at, Shelf::Span{x, cw});
+        if (at + 1 != spans.end() && at->x + at->width == (at + 1)->x) {
+            at->width += (at + 1)->width;
+            spans.erase(at + 1);
+        }
+        if (at != spans.begin() && (at - 1)->x + (at - 1)->width == at->x) {
+            (at - 1)->width += at->width;
+            spans.erase(at);
+        }
+        shelf->used -= 1;
+        cells -= 1;
+        while (!shelves.empty() && shelves.back().used == 0) {
+            top = shelves.back().y;
+            shelves.pop_back();
+        }
+    }
+};
+
 } // namespace
 
 size_t CompressedLevelSize(TextureFormat format, int width, int height) {
@@ -40,10 +133,10 @@ int FullMipChain(int width, int height) {
 // ---- textures --------------------------------------------------------------------------------
 
 Texture::Texture(Device* device, int width, int height, TextureFormat format, int levels, bool renderTarget,
-                 bool depth)
+                 bool depth, bool managed)
     : m_device(device), m_width(width), m_height(height), m_format(format), m_levels(levels),
       m_renderTarget(renderTarget), m_depth(depth) {
-    if (!IsCompressed(format))
+    if (managed && !IsCompressed(format))
         m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
 }
 
@@ -53,7 +146,7 @@ Texture::~Texture() {
 }
 
 uint32_t* Texture::Lock(bool readOnly, int x, int y, int w, int h) {
-    if (m_locked || IsCompressed(m_format))
+    if (m_locked || IsCompressed(m_format) || m_isPage)
         return nullptr;
     if (w == 0 || h == 0) {
         x = y = 0;
@@ -84,9 +177,7 @@ void Texture::Unlock() {
     m_locked = false;
     if (m_lockReadOnly || m_device == nullptr)
         return;
-    // Primitives already handed to the device were drawn with the old pixels.
-    m_device->FlushIfUsing(*this);
-    m_device->DoUpdateTexture(*this, m_lockX, m_lockY, m_lockW, m_lockH);
+    m_device->UpdateTexture(*this, m_lockX, m_lockY, m_lockW, m_lockH);
 }
 
 bool Texture::SetCompressedLevel(int level, const void* blocks, size_t size) {
@@ -113,14 +204,29 @@ struct Device::State {
     int blend = kBlendDefault;
     bool depthTest = false;
     bool inScene = false;
-    const Texture* texture = nullptr;
+    const Texture* texture = nullptr; // as set
+    const Texture* surface = nullptr; // what it samples: the stream's texture
     Texture* target = nullptr;
     std::vector<Vertex> stream;
     bool streamWhite = true; // every queued vertex is opaque white
     PrimitiveType streamType = PrimitiveType::Triangles;
+    uint64_t streamSerial = 1; // counts the draw calls issued
     FrameStats current;
     FrameStats last;
-    std::unordered_set<Texture*> textures;
+    std::unordered_set<Texture*> textures; // every texture of the device, atlas pages too
+
+    // The current texture's cell on its page: texture coordinates u become
+    // uOffset + u × uScale; coordinates outside uMin..uMax would read past the
+    // cell's border.
+    bool remap = false;
+    float uScale = 1, uOffset = 0, vScale = 1, vOffset = 0;
+    float uMin = 0, uMax = 1, vMin = 0, vMax = 1;
+    std::vector<std::unique_ptr<AtlasPage>> pages;
+    std::vector<uint32_t> staging; // a cell on its way to the page
+
+    bool InStream(const Texture& texture) const {
+        return !stream.empty() && texture.m_queuedIn == streamSerial;
+    }
 
     int TargetWidth() const { return target ? target->Width() : setup.width; }
     int TargetHeight() const { return target ? target->Height() : setup.height; }
@@ -128,6 +234,8 @@ struct Device::State {
     void ResetDrawingState() {
         target = nullptr;
         texture = nullptr;
+        surface = nullptr;
+        remap = false;
         viewport = Viewport{0, 0, setup.width, setup.height, 0.0f, 1.0f};
         view = projection = combined = Matrix::Identity();
         blend = kBlendDefault;
@@ -143,42 +251,185 @@ Device::Device(const DeviceSetup& setup) : m_state(std::make_unique<State>()) {
 
 Device::~Device() {
     // Textures that outlive the device keep their pixels and draw as none.
-    for (Texture* texture : m_state->textures)
+    for (Texture* texture : m_state->textures) {
         texture->m_device = nullptr;
+        texture->m_page = nullptr;
+    }
 }
 
 void Device::ReleaseTextures() {
     State& s = *m_state;
     s.stream.clear();
     s.texture = nullptr;
+    s.surface = nullptr;
+    s.remap = false;
     s.target = nullptr;
     for (Texture* texture : s.textures) {
         DoDestroyTexture(*texture);
         texture->m_native = Texture::Native{};
         texture->m_device = nullptr;
+        texture->m_page = nullptr;
     }
     s.textures.clear();
+    s.pages.clear();
 }
 
 void Device::ForgetTexture(Texture& texture) {
     State& s = *m_state;
     FlushIfUsing(texture);
-    if (s.texture == &texture)
+    if (s.texture == &texture) {
         s.texture = nullptr;
+        SelectSurface();
+    }
     if (s.target == &texture) {
         // The target goes away under the device: drawing returns to the back buffer.
         s.target = nullptr;
         s.viewport = Viewport{0, 0, s.setup.width, s.setup.height, 0.0f, 1.0f};
     }
-    DoDestroyTexture(texture);
+    if (texture.m_page != nullptr)
+        LeavePage(texture);
+    else
+        DoDestroyTexture(texture);
     s.textures.erase(&texture);
     texture.m_device = nullptr;
 }
 
 void Device::FlushIfUsing(const Texture& texture) {
     State& s = *m_state;
-    if (!s.stream.empty() && (s.texture == &texture || s.target == &texture))
+    if (s.stream.empty())
+        return;
+    // A texture on a page is in the stream only if it was drawn since the last
+    // draw call: the other cells of its page are none of its business.
+    bool inUse =
+        texture.m_page != nullptr ? s.InStream(texture) : (s.surface == &texture || s.target == &texture);
+    if (inUse)
         Flush();
+}
+
+void Device::UpdateTexture(Texture& texture, int x, int y, int w, int h) {
+    // Primitives already handed to the device were drawn with the old pixels.
+    FlushIfUsing(texture);
+    if (texture.m_page != nullptr)
+        UploadToPage(texture);
+    else
+        DoUpdateTexture(texture, x, y, w, h);
+}
+
+// ---- the atlas -------------------------------------------------------------------------------
+
+bool Device::PlaceOnPage(Texture& texture) {
+    State& s = *m_state;
+    const int cw = texture.m_width + 2 * kBorder, ch = texture.m_height + 2 * kBorder;
+    int x = 0, y = 0;
+    AtlasPage* page = nullptr;
+    for (auto& candidate : s.pages)
+        if (candidate->Allocate(cw, ch, x, y)) {
+            page = candidate.get();
+            break;
+        }
+    if (page == nullptr) {
+        // A page's storage starts undefined: every cell is written whole,
+        // border included, before anything samples it.
+        auto fresh = std::make_unique<AtlasPage>();
+        fresh->surface.reset(new Texture(this, kAtlasPageSide, kAtlasPageSide, TextureFormat::A8R8G8B8, 1,
+                                         false, false, false));
+        fresh->surface->m_isPage = true;
+        if (!DoCreateTexture(*fresh->surface)) {
+            fresh->surface->m_device = nullptr;
+            return false;
+        }
+        s.textures.insert(fresh->surface.get());
+        page = fresh.get();
+        s.pages.push_back(std::move(fresh));
+        if (!page->Allocate(cw, ch, x, y))
+            return false;
+    }
+    texture.m_page = page->surface.get();
+    texture.m_pageX = x + kBorder;
+    texture.m_pageY = y + kBorder;
+    UploadToPage(texture);
+    return true;
+}
+
+void Device::UploadToPage(Texture& texture) {
+    State& s = *m_state;
+    const int w = texture.m_width, h = texture.m_height;
+    const int cw = w + 2 * kBorder, ch = h + 2 * kBorder;
+    // The border repeats the opposite edges, as a texture of its own wraps.
+    s.staging.resize(static_cast<size_t>(cw) * static_cast<size_t>(ch));
+    const uint32_t* pixels = texture.m_pixels.data();
+    for (int r = 0; r < ch; ++r) {
+        const int row = (r - kBorder + h) % h;
+        uint32_t* out = s.staging.data() + static_cast<size_t>(r) * cw;
+        const uint32_t* in = pixels + static_cast<size_t>(row) * w;
+        out[0] = in[w - 1];
+        std::memcpy(out + kBorder, in, static_cast<size_t>(w) * sizeof(uint32_t));
+        out[cw - 1] = in[0];
+    }
+    DoWritePixels(*texture.m_page, texture.m_pageX - kBorder, texture.m_pageY - kBorder, cw, ch,
+                  s.staging.data(), cw);
+}
+
+void Device::LeavePage(Texture& texture) {
+    State& s = *m_state;
+    Texture* surface = texture.m_page;
+    texture.m_page = nullptr;
+    auto it = std::find_if(s.pages.begin(), s.pages.end(),
+                           [&](const std::unique_ptr<AtlasPage>& p) { return p->surface.get() == surface; });
+    if (it == s.pages.end())
+        return;
+    AtlasPage& page = **it;
+    page.Free(texture.m_pageX - kBorder, texture.m_pageY - kBorder, texture.m_width + 2 * kBorder);
+    texture.m_pageX = texture.m_pageY = 0;
+    // An empty page goes, but the last one stays for the next small texture.
+    if (page.cells > 0 || s.pages.size() == 1)
+        return;
+    if (s.surface == surface) {
+        Flush();
+        s.surface = nullptr;
+    }
+    DoDestroyTexture(*surface);
+    s.textures.erase(surface);
+    surface->m_device = nullptr;
+    s.pages.erase(it);
+}
+
+bool Device::MoveOffPage(Texture& texture) {
+    State& s = *m_state;
+    if (s.InStream(texture))
+        Flush(); // those primitives read the cell, which is given back below
+    if (!DoCreateTexture(texture))
+        return false;
+    LeavePage(texture);
+    if (s.texture == &texture)
+        SelectSurface();
+    return true;
+}
+
+void Device::SelectSurface() {
+    State& s = *m_state;
+    const Texture* texture = s.texture;
+    ChangeState(s.surface, texture != nullptr ? texture->Surface() : nullptr);
+    s.remap = texture != nullptr && texture->m_page != nullptr;
+    if (!s.remap)
+        return;
+    const float side = static_cast<float>(kAtlasPageSide);
+    const float w = static_cast<float>(texture->m_width), h = static_cast<float>(texture->m_height);
+    s.uScale = w / side;
+    s.vScale = h / side;
+    s.uOffset = static_cast<float>(texture->m_pageX) / side;
+    s.vOffset = static_cast<float>(texture->m_pageY) / side;
+    // Bilinear sampling at u reads the texels around u × w − ½; with the
+    // one-texel border it stays inside the cell up to half a texel outside
+    // 0..1. Half of that is allowed, for rounding.
+    s.uMin = -0.25f / w;
+    s.uMax = 1.0f + 0.25f / w;
+    s.vMin = -0.25f / h;
+    s.vMax = 1.0f + 0.25f / h;
+}
+
+int Device::AtlasPages() const {
+    return static_cast<int>(m_state->pages.size());
 }
 
 void Device::EndBatchForStateChange() {
@@ -335,6 +586,12 @@ std::unique_ptr<Texture> Device::CreateTexture(int width, int height, TextureFor
         return nullptr;
     levels = std::clamp(levels, 1, FullMipChain(width, height));
     std::unique_ptr<Texture> texture(new Texture(this, width, height, format, levels, false, false));
+    const bool small = width <= kAtlasMaxSide && height <= kAtlasMaxSide;
+    if (m_state->setup.textureAtlas && small && format == TextureFormat::A8R8G8B8 && levels == 1 &&
+        PlaceOnPage(*texture)) {
+        m_state->textures.insert(texture.get());
+        return texture;
+    }
     if (!DoCreateTexture(*texture)) {
         texture->m_device = nullptr;
         return nullptr;
@@ -364,7 +621,12 @@ void Device::SetTexture(const Texture* texture) {
     if (texture != nullptr && texture->m_device != this)
         texture = nullptr;
     RecordCall(RecordedCall::Kind::SetTexture, [&](RecordedCall& call) { call.texture = texture; });
-    ChangeState(m_state->texture, texture);
+    State& s = *m_state;
+    if (s.texture == texture)
+        return;
+    s.texture = texture;
+    // Textures of one page share the stream: only a change of surface ends it.
+    SelectSurface();
 }
 
 const Texture* Device::GetTexture() const {
@@ -415,6 +677,16 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
     State& s = *m_state;
     if (!s.inScene || !vertices || primitiveCount <= 0 || !knownType)
         return;
+    if (s.remap) {
+        // Coordinates that leave the cell (a tiled texture) need a texture of
+        // its own, whose coordinates wrap.
+        const Vertex* end = vertices + static_cast<size_t>(primitiveCount) * perPrimitive;
+        for (const Vertex* p = vertices; p != end; ++p)
+            if (!(p->tx >= s.uMin && p->tx <= s.uMax && p->ty >= s.vMin && p->ty <= s.vMax)) {
+                MoveOffPage(*const_cast<Texture*>(s.texture)); // the device's own texture
+                break;
+            }
+    }
     // One stream holds one kind of primitive; quads stay quads, for the device
     // draws them through a fixed index pattern.
     if (type != s.streamType) {
@@ -433,9 +705,17 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         if (s.streamWhite)
             for (const Vertex* p = v; p != end; ++p)
                 s.streamWhite = s.streamWhite && p->col == 0xFFFFFFFFu;
+        const size_t first = s.stream.size();
         s.stream.insert(s.stream.end(), v, end);
+        if (s.remap)
+            for (auto q = s.stream.begin() + static_cast<ptrdiff_t>(first); q != s.stream.end(); ++q) {
+                q->tx = s.uOffset + q->tx * s.uScale;
+                q->ty = s.vOffset + q->ty * s.vScale;
+            }
         done += count;
     }
+    if (s.texture != nullptr)
+        s.texture->m_queuedIn = s.streamSerial;
 }
 
 void Device::Flush() {
@@ -450,7 +730,7 @@ void Device::Flush() {
     batch.depthTest = s.depthTest;
     batch.transform = s.combined;
     batch.viewport = s.viewport;
-    batch.texture = s.texture;
+    batch.texture = s.surface;
     batch.target = s.target;
     batch.white = s.streamWhite;
     DoDraw(batch);
@@ -460,6 +740,7 @@ void Device::Flush() {
     s.current.vertices += static_cast<uint32_t>(s.stream.size());
     s.stream.clear();
     s.streamWhite = true;
+    s.streamSerial += 1;
 }
 
 FrameStats Device::CurrentFrameStats() const {
@@ -517,6 +798,25 @@ bool RecordingDevice::DoReadBack(std::vector<uint32_t>& pixels, int& width, int&
 bool RecordingDevice::DoCreateTexture(Texture& texture) {
     NativeOf(texture).id = m_nextId++;
     return true;
+}
+
+bool RecordingDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
+                                    int rowLength) {
+    // Only surfaces without managed pixels are written here; they keep what
+    // they are given, for tests to see.
+    std::vector<uint32_t>& storage = PixelsOf(texture);
+    const size_t width = static_cast<size_t>(texture.Width());
+    if (storage.empty())
+        storage.assign(width * static_cast<size_t>(texture.Height()), 0u);
+    for (int r = 0; r < h; ++r)
+        std::copy(pixels + static_cast<size_t>(r) * rowLength,
+                  pixels + static_cast<size_t>(r) * rowLength + w,
+                  storage.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) + r) * width + x));
+    return true;
+}
+
+const std::vector<uint32_t>& RecordingDevice::SurfacePixels(const Texture& surface) {
+    return PixelsOf(const_cast<Texture&>(surface));
 }
 
 std::unique_ptr<RecordingDevice> CreateRecordingDevice(const DeviceSetup& setup) {

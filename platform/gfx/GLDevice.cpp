@@ -169,6 +169,8 @@ protected:
     bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) override;
     bool DoReadTexture(Texture& texture) override;
     void DoDestroyTexture(Texture& texture) override;
+    bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
+                       int rowLength) override;
     bool DoSupportsCompressed() const override { return m_s3tc && Setup().compressedTextures; }
 
 private:
@@ -677,8 +679,10 @@ bool GLDevice::DoCreateTexture(Texture& texture) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // A texture without managed pixels (an atlas page) starts undefined.
+    const std::vector<uint32_t>& pixels = PixelsOf(texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.Width(), texture.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 PixelsOf(texture).data());
+                 pixels.empty() ? nullptr : pixels.data());
     if (texture.Levels() > 1)
         glGenerateMipmap(GL_TEXTURE_2D);
     if (glGetError() != GL_NO_ERROR) {
@@ -727,6 +731,19 @@ bool GLDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (texture.Levels() > 1)
         glGenerateMipmap(GL_TEXTURE_2D);
+    return true;
+}
+
+bool GLDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
+                             int rowLength) {
+    Texture::Native& native = NativeOf(texture);
+    if (!MakeCurrent() || native.texture == 0 || w <= 0 || h <= 0)
+        return false;
+    BindTexture(native.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return true;
 }
 

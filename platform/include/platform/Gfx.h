@@ -25,6 +25,20 @@
 // Pixel conventions are Direct3D's: with the engine's projection, pixel (x, y)
 // is the square from (x, y) to (x + 1, y + 1), rows count from the top, texel
 // centres sit at (i + 0.5) / width.
+//
+// Small textures share atlas pages: a texture of one level in A8R8G8B8 whose
+// sides are at most kAtlasMaxSide lives in a cell of a kAtlasPageSide square
+// page instead of a GPU texture of its own, so that a page of text (one texture
+// per glyph) or a GUI of small pictures draws in a handful of draw calls. To
+// everyone but the GPU it stays its own texture: its own size, pixels, lock,
+// read-back and release. The device maps the texture coordinates 0..1 of such a
+// texture onto its cell when the primitives are queued; each cell carries a
+// one-texel border holding the texture's opposite edges, so bilinear and point
+// sampling near the edges read exactly what a texture of its own (whose
+// coordinates wrap) would read, never a neighbour. A texture drawn with
+// coordinates past that border (tiling) moves to a texture of its own first.
+// Render targets, compressed, X8R8G8B8, mipmapped and larger textures are never
+// placed on a page.
 namespace platform::gfx {
 
 class Device;
@@ -45,7 +59,18 @@ struct DeviceSetup {
     bool linearFilter = true;       // bilinear texture filtering (point otherwise)
     bool fullScreen = false;        // the window takes a display mode of width × height
     bool compressedTextures = true; // use DXT formats when the driver offers them
+    bool textureAtlas = true;       // small textures created from now on share atlas pages
 };
+
+// The largest side of a texture placed on an atlas page: the glyphs of every
+// usual text size and the 16, 32, 48 and 64 pixel icons. Larger pictures are
+// drawn few at a time, so sharing a page gains them little while their cells
+// would fragment it quickly.
+constexpr int kAtlasMaxSide = 64;
+// The side of an atlas page (A8R8G8B8, 4 MB on the GPU, the least size every
+// OpenGL 3.3 driver takes): some three thousand 16-pixel glyphs, or two
+// hundred 64 × 64 icons.
+constexpr int kAtlasPageSide = 1024;
 
 // The engine's primitive type numbers.
 enum class PrimitiveType : int { Lines = 2, Triangles = 3, Quads = 4 };
@@ -116,6 +141,12 @@ public:
     bool HasDepth() const { return m_depth; }
     // Whether the texture still belongs to a live device.
     bool IsAlive() const { return m_device != nullptr; }
+    // The texture draws sample: its atlas page while it lives on one, else itself.
+    const Texture* Surface() const { return m_page != nullptr ? m_page : this; }
+    bool OnAtlasPage() const { return m_page != nullptr; }
+    // Where texel (0, 0) lies on the page (0, 0 when not on one).
+    int PageX() const { return m_pageX; }
+    int PageY() const { return m_pageY; }
 
     // Level 0's pixels (0xAARRGGBB) for reading and writing: a pointer to pixel
     // (x, y); rows are Width() pixels apart. With w or h zero the whole level is
@@ -141,8 +172,9 @@ public:
 
 private:
     friend class Device;
+    // `managed`: whether the device keeps the pixels in memory (atlas pages do not).
     Texture(Device* device, int width, int height, TextureFormat format, int levels, bool renderTarget,
-            bool depth);
+            bool depth, bool managed = true);
 
     Device* m_device;
     int m_width, m_height;
@@ -155,6 +187,12 @@ private:
     bool m_lockReadOnly = false;
     int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
     bool m_gpuNewer = false; // a render target drawn since its pixels were read
+    bool m_isPage = false;   // an atlas page: the device's own, never locked
+    Texture* m_page = nullptr;
+    int m_pageX = 0, m_pageY = 0;
+    // The stream (counted by the device's draw calls) that last took a primitive
+    // drawn with this texture: a write or a release flushes only that stream.
+    mutable uint64_t m_queuedIn = 0;
     Native m_native;
 };
 
@@ -171,7 +209,7 @@ struct Batch {
     bool depthTest = false;
     Matrix transform{}; // view × projection
     Viewport viewport;
-    const Texture* texture = nullptr; // null: vertex colours only
+    const Texture* texture = nullptr; // sampled (an atlas page or a texture); null: vertex colours only
     const Texture* target = nullptr;  // null: the back buffer
     bool white = false;               // every vertex colour is 0xFFFFFFFF
 };
@@ -200,7 +238,8 @@ struct RecordedCall {
         SetRenderTarget, // texture = the target, flag = accepted
         DrawPrimitives,  // primitive, count, vertices as given
         DrawBatch,       // a draw call the device issued: primitive, count (vertices), value = blend,
-                         // flag = depth test, matrix, viewport, texture, target, vertices
+                         // flag = depth test, matrix, viewport, texture (the surface sampled: an
+                         // atlas page or a texture), target, vertices (coordinates on that surface)
     };
     Kind kind = Kind::Reset;
     uint32_t colour = 0;
@@ -289,6 +328,8 @@ public:
     void DrawPrimitives(PrimitiveType type, const Vertex* vertices, int primitiveCount);
     // Issues the draw call for everything queued.
     void Flush();
+    // Atlas pages in use.
+    int AtlasPages() const;
 
     FrameStats CurrentFrameStats() const; // the open (or last) scene so far
     FrameStats LastFrameStats() const;    // the last completed scene
@@ -310,6 +351,11 @@ protected:
     virtual bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) = 0;
     virtual bool DoReadTexture(Texture& texture) = 0;
     virtual void DoDestroyTexture(Texture& texture) = 0;
+    // Writes w × h pixels (rows `rowLength` pixels apart) into the texture's
+    // storage at (x, y) without touching its managed pixels: a cell of an atlas
+    // page. A texture created without managed pixels starts undefined.
+    virtual bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
+                               int rowLength) = 0;
     virtual bool DoSupportsCompressed() const = 0;
     // Called for every public call when recording is on (see RecordingDevice).
     virtual void Record(const RecordedCall& call) {}
@@ -327,6 +373,17 @@ private:
     void ForgetTexture(Texture& texture);
     // Draws what is queued when it uses the texture (as source or as target).
     void FlushIfUsing(const Texture& texture);
+    // After a write to the managed pixels of the rectangle: the GPU's copy.
+    void UpdateTexture(Texture& texture, int x, int y, int w, int h);
+    // The atlas: placing a new texture on a page (false: it needs a texture of
+    // its own), sending its pixels to its cell, leaving the page.
+    bool PlaceOnPage(Texture& texture);
+    void UploadToPage(Texture& texture);
+    void LeavePage(Texture& texture);
+    // Gives a texture on a page a GPU texture of its own (for wrapping coordinates).
+    bool MoveOffPage(Texture& texture);
+    // The surface and coordinate mapping of the current texture, after it changed.
+    void SelectSurface();
     void EndBatchForStateChange();
     // Records a call of `kind` while recording is on; `fill` sets its fields.
     template <class Fill> void RecordCall(RecordedCall::Kind kind, Fill&& fill) {
@@ -364,6 +421,9 @@ public:
     // The recorded calls of one kind, in order.
     std::vector<RecordedCall> CallsOf(RecordedCall::Kind kind) const;
     void ClearCalls() { m_calls.clear(); }
+    // What the device wrote into a surface's storage without managed pixels (an
+    // atlas page's cells), rows Width() apart; empty when nothing was written.
+    static const std::vector<uint32_t>& SurfacePixels(const Texture& surface);
 
 protected:
     bool DoReset(const DeviceSetup& setup) override;
@@ -376,6 +436,8 @@ protected:
     bool DoUploadCompressed(Texture&, int, const void*, size_t) override { return true; }
     bool DoReadTexture(Texture&) override { return true; }
     void DoDestroyTexture(Texture&) override {}
+    bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
+                       int rowLength) override;
     bool DoSupportsCompressed() const override { return Setup().compressedTextures; }
     void Record(const RecordedCall& call) override { m_calls.push_back(call); }
 

@@ -126,7 +126,7 @@ TEST_F(SpriteTest, TheFourDrawingOperationsPlaceTheQuad) {
     engine->EndScene();
     auto batches = Calls(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].texture, t->GetHandle());
+    EXPECT_EQ(batches[0].texture, t->GetHandle()->Surface());
     EXPECT_EQ(batches[0].value, BLEND_ALPHAADD);
 
     // Null sprites, and a sprite whose texture could not be loaded, draw nothing.

@@ -362,7 +362,7 @@ TEST_F(TextureTest, DrawingOperationsMakeTheirQuads) {
     engine->EndScene();
     auto batches = Calls(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].texture, t->GetHandle());
+    EXPECT_EQ(batches[0].texture, t->GetHandle()->Surface());
     EXPECT_EQ(batches[0].value, BLEND_DEFAULT);
     EXPECT_EQ(batches[0].vertices[3].col, 0x80FF00FFu);
     // A missing texture draws nothing and answers false.
@@ -393,7 +393,7 @@ TEST_F(TextureTest, DestroyingATextureDrawsItsQueuedQuadFirst) {
     engine->EndScene();
     auto batches = Calls(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 2u);
-    EXPECT_EQ(batches[0].texture, handle);
+    EXPECT_EQ(batches[0].texture, handle->Surface());
     EXPECT_EQ(batches[1].texture, nullptr);
 }
 

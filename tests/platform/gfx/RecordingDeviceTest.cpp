@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Gfx.h"
 
 // The device's state and batching, seen through the recording device.
@@ -180,7 +182,9 @@ TEST(RecordingDevice, ReadBackAnswersTheClearColourAndResetRestoresDefaults) {
 // Textures, render targets and other state changes split the stream only when
 // they change something, and each split is counted.
 TEST(RecordingDevice, TexturesAndTargetsSplitBatchesOnlyWhenTheyChange) {
-    auto device = CreateRecordingDevice(DeviceSetup{64, 48, false, false, true});
+    DeviceSetup setup{64, 48, false, false, true};
+    setup.textureAtlas = false; // textures of their own (atlas pages have tests of their own)
+    auto device = CreateRecordingDevice(setup);
     auto a = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
     auto b = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
     auto target = device->CreateRenderTarget(16, 8, false);
@@ -313,6 +317,308 @@ TEST(RecordingDevice, TexturesOutliveTheirDeviceAndCompressedFormatsFollowTheSet
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(*p, 0xFF123456u);
     texture->Unlock();
+}
+
+// ---- atlas pages ---------------------------------------------------------------------------
+
+// A textured quad showing coordinates (u0, v0)-(u1, v1).
+Quad TexturedQuad(float x, float y, float u0, float v0, float u1, float v1) {
+    return Quad{{Vertex{x, y, 0, 0xFFFFFFFFu, u0, v0}, Vertex{x + 8, y, 0, 0xFFFFFFFFu, u1, v0},
+                 Vertex{x + 8, y + 8, 0, 0xFFFFFFFFu, u1, v1}, Vertex{x, y + 8, 0, 0xFFFFFFFFu, u0, v1}}};
+}
+
+// The cell (texture and border) of a texture on its page.
+struct Cell {
+    const Texture* page;
+    int x0, y0, x1, y1; // half open
+};
+Cell CellOf(const Texture& t) {
+    return Cell{t.Surface(), t.PageX() - 1, t.PageY() - 1, t.PageX() + t.Width() + 1,
+                t.PageY() + t.Height() + 1};
+}
+bool Overlap(const Cell& a, const Cell& b) {
+    return a.page == b.page && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    struct Case {
+        const char* what;
+        int w, h;
+        TextureFormat format;
+        int levels;
+        bool onPage;
+    };
+    const Case cases[] = {
+        {"a glyph", 9, 14, TextureFormat::A8R8G8B8, 1, true},
+        {"one pixel", 1, 1, TextureFormat::A8R8G8B8, 1, true},
+        {"the largest", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
+        {"too wide", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
+        {"too tall", 4, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"mipmapped", 16, 16, TextureFormat::A8R8G8B8, 2, false},
+        {"no alpha", 16, 16, TextureFormat::X8R8G8B8, 1, false},
+        {"compressed", 16, 16, TextureFormat::Dxt5, 1, false},
+    };
+    std::vector<std::unique_ptr<Texture>> keep;
+    for (const Case& c : cases) {
+        auto t = device->CreateTexture(c.w, c.h, c.format, c.levels);
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(t->OnAtlasPage(), c.onPage) << c.what;
+        EXPECT_EQ(t->Surface() != t.get(), c.onPage) << c.what;
+        EXPECT_EQ(t->Width(), c.w) << c.what; // its own size, whatever its storage
+        keep.push_back(std::move(t));
+    }
+    auto target = device->CreateRenderTarget(16, 16, false);
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(target->OnAtlasPage());
+    EXPECT_EQ(device->AtlasPages(), 1);
+    // With the atlas off, textures created from then on get storage of their own.
+    DeviceSetup off;
+    off.textureAtlas = false;
+    ASSERT_TRUE(device->Reset(off));
+    auto own = device->CreateTexture(8, 8, TextureFormat::A8R8G8B8, 1);
+    EXPECT_FALSE(own->OnAtlasPage());
+    EXPECT_TRUE(keep[0]->OnAtlasPage());
+}
+
+// Textures of one page draw in one call, each quad's coordinates moved onto its
+// cell; a texture of its own, a blend change or an unplaced texture split it.
+TEST(RecordingDeviceAtlas, QuadsOfOnePageShareADrawCallWithCoordinatesOnTheirCells) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto a = device->CreateTexture(10, 12, TextureFormat::A8R8G8B8, 1);
+    auto b = device->CreateTexture(7, 5, TextureFormat::A8R8G8B8, 1);
+    auto c = device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1);
+    auto big = device->CreateTexture(128, 16, TextureFormat::A8R8G8B8, 1);
+    ASSERT_TRUE(a->OnAtlasPage() && b->OnAtlasPage() && c->OnAtlasPage());
+    ASSERT_EQ(a->Surface(), b->Surface());
+    ASSERT_EQ(a->Surface(), c->Surface());
+    EXPECT_FALSE(Overlap(CellOf(*a), CellOf(*b)));
+    EXPECT_FALSE(Overlap(CellOf(*a), CellOf(*c)));
+    EXPECT_FALSE(Overlap(CellOf(*b), CellOf(*c)));
+    const Texture* page = a->Surface();
+
+    ASSERT_TRUE(device->BeginScene());
+    Quad whole = TexturedQuad(0, 0, 0, 0, 1, 1);
+    Quad part = TexturedQuad(0, 0, 0.5f, 0.25f, 1, 0.75f);
+    for (const Texture* t : {a.get(), b.get(), c.get(), a.get()}) {
+        device->SetTexture(t);
+        device->DrawPrimitives(PrimitiveType::Quads, (t == b.get() ? part : whole).v, 1);
+    }
+    device->SetTexture(big.get()); // split 1
+    device->DrawPrimitives(PrimitiveType::Quads, whole.v, 1);
+    device->SetTexture(b.get()); // split 2
+    device->DrawPrimitives(PrimitiveType::Quads, whole.v, 1);
+    device->SetBlendMode(kBlendAlpha | kBlendColourAdd); // split 3
+    device->SetTexture(a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, whole.v, 1);
+    device->EndScene();
+
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].texture, page);
+    EXPECT_EQ(batches[0].count, 16);
+    EXPECT_EQ(batches[1].texture, big.get());
+    EXPECT_EQ(batches[1].vertices[2].tx, 1.0f); // a texture of its own keeps its coordinates
+    EXPECT_EQ(batches[2].texture, page);
+    EXPECT_EQ(batches[3].texture, page);
+    EXPECT_EQ(device->LastFrameStats().drawCalls, 4u);
+    // Texel (i, j) of a texture is texel (PageX + i, PageY + j) of the page.
+    const float side = static_cast<float>(kAtlasPageSide);
+    auto expectOn = [&](const Vertex& v, const Texture& t, float u, float vv, const char* what) {
+        EXPECT_FLOAT_EQ(v.tx * side, static_cast<float>(t.PageX()) + u * static_cast<float>(t.Width()))
+            << what;
+        EXPECT_FLOAT_EQ(v.ty * side, static_cast<float>(t.PageY()) + vv * static_cast<float>(t.Height()))
+            << what;
+    };
+    const auto& v = batches[0].vertices;
+    expectOn(v[0], *a, 0, 0, "a top left");
+    expectOn(v[2], *a, 1, 1, "a bottom right");
+    expectOn(v[4], *b, 0.5f, 0.25f, "b part top left");
+    expectOn(v[6], *b, 1, 0.75f, "b part bottom right");
+    expectOn(v[10], *c, 1, 1, "c bottom right");
+    expectOn(batches[2].vertices[1], *b, 1, 0, "b top right");
+    // What the engine was given is recorded as given.
+    auto draws = device->CallsOf(Kind::DrawPrimitives);
+    EXPECT_EQ(draws[0].vertices[2].tx, 1.0f);
+}
+
+// Each cell holds its texture with a border of the opposite edges, as a
+// texture of its own wraps; writes reach only the cell.
+TEST(RecordingDeviceAtlas, CellsHoldTheTextureBorderedByItsOppositeEdges) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto a = device->CreateTexture(3, 2, TextureFormat::A8R8G8B8, 1);
+    auto b = device->CreateTexture(2, 2, TextureFormat::A8R8G8B8, 1);
+    const std::vector<uint32_t>& page = RecordingDevice::SurfacePixels(*a->Surface());
+    ASSERT_EQ(page.size(), static_cast<size_t>(kAtlasPageSide) * kAtlasPageSide);
+    auto at = [&](const Texture& t, int i, int j) {
+        return page[static_cast<size_t>(t.PageY() + j) * kAtlasPageSide + static_cast<size_t>(t.PageX() + i)];
+    };
+    // A new texture's cell is transparent black, whatever was there.
+    for (int j = -1; j <= 2; ++j)
+        for (int i = -1; i <= 3; ++i)
+            EXPECT_EQ(at(*a, i, j), 0u);
+    uint32_t* p = a->Lock(false, 0, 0, 0, 0);
+    const uint32_t texels[6] = {1, 2, 3, 4, 5, 6}; // rows {1 2 3}, {4 5 6}
+    std::copy(texels, texels + 6, p);
+    a->Unlock();
+    const uint32_t expected[4][5] = {{6, 4, 5, 6, 4}, {3, 1, 2, 3, 1}, {6, 4, 5, 6, 4}, {3, 1, 2, 3, 1}};
+    for (int j = -1; j <= 2; ++j)
+        for (int i = -1; i <= 3; ++i)
+            EXPECT_EQ(at(*a, i, j), expected[j + 1][i + 1]) << i << "," << j;
+    // A lock of one pixel updates it and the border that repeats it.
+    a->Lock(false, 2, 1, 1, 1)[0] = 9;
+    a->Unlock();
+    EXPECT_EQ(at(*a, 2, 1), 9u);
+    EXPECT_EQ(at(*a, -1, 1), 9u);
+    EXPECT_EQ(at(*a, -1, -1), 9u);
+    // The neighbour's cell is untouched; the texture's own pixels are as written.
+    for (int j = -1; j <= 2; ++j)
+        for (int i = -1; i <= 2; ++i)
+            EXPECT_EQ(at(*b, i, j), 0u);
+    EXPECT_EQ(a->Lock(true, 0, 0, 0, 0)[5], 9u);
+    a->Unlock();
+    // The page itself is no one's to lock.
+    EXPECT_EQ(const_cast<Texture*>(a->Surface())->Lock(true, 0, 0, 0, 0), nullptr);
+}
+
+// Cells never overlap and stay on their page, through many sizes, releases
+// and new textures; freed room is reused, pages that empty go (the last one
+// stays for the next small texture).
+TEST(RecordingDeviceAtlas, CellsArePackedWithoutOverlapAndFreedRoomIsReused) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    std::vector<std::unique_ptr<Texture>> textures;
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    auto check = [&](const char* when) {
+        for (size_t i = 0; i < textures.size(); ++i) {
+            Cell c = CellOf(*textures[i]);
+            ASSERT_TRUE(textures[i]->OnAtlasPage()) << when;
+            ASSERT_TRUE(c.x0 >= 0 && c.y0 >= 0 && c.x1 <= kAtlasPageSide && c.y1 <= kAtlasPageSide) << when;
+            for (size_t k = 0; k < i; ++k)
+                ASSERT_FALSE(Overlap(c, CellOf(*textures[k]))) << when << ": " << i << " and " << k;
+        }
+    };
+    for (int i = 0; i < 1500; ++i)
+        textures.push_back(
+            device->CreateTexture(1 + next(kAtlasMaxSide), 1 + next(32), TextureFormat::A8R8G8B8, 1));
+    check("filled");
+    int pages = device->AtlasPages();
+    EXPECT_GE(pages, 2);
+    for (size_t i = 0; i < textures.size(); i += 2)
+        textures[i].reset();
+    textures.erase(std::remove(textures.begin(), textures.end(), nullptr), textures.end());
+    for (int i = 0; i < 700; ++i)
+        textures.push_back(
+            device->CreateTexture(1 + next(kAtlasMaxSide), 1 + next(32), TextureFormat::A8R8G8B8, 1));
+    check("after releases");
+    EXPECT_LE(device->AtlasPages(), pages + 1);
+
+    textures.clear();
+    EXPECT_EQ(device->AtlasPages(), 1);
+
+    // 64 × 64 icons: whole pages fill (15 × 15 cells each), a hole is filled
+    // before a page opens, and empty pages go.
+    for (int i = 0; i < 225; ++i)
+        textures.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+    EXPECT_EQ(device->AtlasPages(), 1);
+    Cell hole = CellOf(*textures[100]);
+    textures[100].reset();
+    textures[100] = device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1);
+    Cell filled = CellOf(*textures[100]);
+    EXPECT_EQ(device->AtlasPages(), 1);
+    EXPECT_EQ(filled.page, hole.page);
+    EXPECT_EQ(filled.x0, hole.x0);
+    EXPECT_EQ(filled.y0, hole.y0);
+    for (int i = 225; i < 600; ++i)
+        textures.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+    EXPECT_EQ(device->AtlasPages(), 3);
+    const Texture* last = textures.back()->Surface();
+    for (auto& t : textures)
+        if (t->Surface() == last)
+            t.reset();
+    EXPECT_EQ(device->AtlasPages(), 2);
+    textures.clear();
+    EXPECT_EQ(device->AtlasPages(), 1);
+}
+
+// A texture on a page is in the stream only once drawn: writing or releasing a
+// neighbour leaves the draw call open, writing or releasing it ends it first.
+TEST(RecordingDeviceAtlas, WritesAndReleasesFlushOnlyTexturesWaitingInTheStream) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto a = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
+    auto b = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
+    auto c = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1);
+    Quad q = TexturedQuad(0, 0, 0, 0, 1, 1);
+    ASSERT_TRUE(device->BeginScene());
+    device->SetTexture(a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    b->Lock(false, 0, 0, 0, 0);
+    b->Unlock();
+    c.reset();
+    auto d = device->CreateTexture(4, 4, TextureFormat::A8R8G8B8, 1); // c's cell, written on creation
+    d->Lock(false, 0, 0, 0, 0);
+    d->Unlock();
+    EXPECT_TRUE(device->CallsOf(Kind::DrawBatch).empty());
+    device->SetTexture(b.get());
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    a->Lock(false, 0, 0, 0, 0);
+    a->Unlock(); // a waits in the stream: drawn first, with its old pixels
+    EXPECT_EQ(device->CallsOf(Kind::DrawBatch).size(), 1u);
+    device->DrawPrimitives(PrimitiveType::Quads, q.v, 1);
+    b.reset(); // the current texture, waiting: drawn first, and no texture is current
+    EXPECT_EQ(device->CallsOf(Kind::DrawBatch).size(), 2u);
+    EXPECT_EQ(device->GetTexture(), nullptr);
+    device->EndScene();
+    EXPECT_EQ(device->CallsOf(Kind::DrawBatch).size(), 2u);
+}
+
+// Coordinates past the cell's border (a tiled texture) would read the
+// neighbours: the texture moves to storage of its own first and keeps its
+// pixels; coordinates that overshoot by a rounding error do not move it.
+TEST(RecordingDeviceAtlas, TilingCoordinatesMoveATextureOffItsPage) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto a = device->CreateTexture(8, 8, TextureFormat::A8R8G8B8, 1);
+    auto b = device->CreateTexture(8, 8, TextureFormat::A8R8G8B8, 1);
+    a->Lock(false, 0, 0, 0, 0)[63] = 0xFF00FF00u;
+    a->Unlock();
+    ASSERT_TRUE(device->BeginScene());
+    device->SetTexture(b.get());
+    device->DrawPrimitives(PrimitiveType::Quads, TexturedQuad(0, 0, 0, 0, 1, 1).v, 1);
+    device->SetTexture(a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, TexturedQuad(0, 0, -0.01f, 0, 1.01f, 1).v, 1);
+    EXPECT_TRUE(a->OnAtlasPage());
+    device->DrawPrimitives(PrimitiveType::Quads, TexturedQuad(0, 0, 0, 0, 2, 3).v, 1);
+    EXPECT_FALSE(a->OnAtlasPage());
+    EXPECT_EQ(a->Surface(), a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, TexturedQuad(0, 0, 0, 0, 1, 1).v, 1);
+    device->EndScene();
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].texture, b->Surface());
+    EXPECT_EQ(batches[0].count, 8);
+    EXPECT_EQ(batches[1].texture, a.get());
+    EXPECT_EQ(batches[1].count, 8);
+    EXPECT_EQ(batches[1].vertices[2].tx, 2.0f);
+    EXPECT_EQ(batches[1].vertices[2].ty, 3.0f);
+    EXPECT_EQ(a->Lock(true, 7, 7, 1, 1)[0], 0xFF00FF00u);
+    a->Unlock();
+}
+
+TEST(RecordingDeviceAtlas, TexturesOnAPageOutliveTheirDevice) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto t = device->CreateTexture(2, 1, TextureFormat::A8R8G8B8, 1);
+    ASSERT_TRUE(t->OnAtlasPage());
+    t->Lock(false, 0, 0, 0, 0)[1] = 0xFF123456u;
+    t->Unlock();
+    device.reset();
+    EXPECT_FALSE(t->IsAlive());
+    EXPECT_FALSE(t->OnAtlasPage());
+    EXPECT_EQ(t->Surface(), t.get());
+    EXPECT_EQ(t->Lock(false, 1, 0, 1, 1)[0], 0xFF123456u);
+    t->Unlock();
 }
 
 TEST(GfxMatrix, RowVectorConventions) {
