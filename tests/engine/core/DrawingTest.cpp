@@ -136,11 +136,13 @@ TEST_F(DrawingTest, StateChangesReachTheDeviceOnlyWhenTheyDiffer) {
     ASSERT_EQ(blends.size(), 2u);
     EXPECT_EQ(blends[0].value, BLEND_DEFAULT);
     EXPECT_EQ(blends[1].value, BLEND_ALPHABLEND);
-    // Each quad was drawn on its own, but the device streamed the three of a
-    // into one call: calls follow the state changes only.
+    // Each quad was drawn on its own, but the device streamed the quads of a
+    // and b, small textures on one atlas page, into one call: calls follow
+    // the changes of what is sampled only.
     EXPECT_EQ(Calls(Kind::DrawPrimitives).size(), 6u);
+    EXPECT_EQ(a->GetHandle()->Surface(), b->GetHandle()->Surface());
     platform::gfx::FrameStats stats = engine->GetFrameStats();
-    EXPECT_EQ(stats.drawCalls, 4u);
+    EXPECT_EQ(stats.drawCalls, 3u);
     EXPECT_EQ(stats.drawCalls, stats.stateChanges + 1);
     a->Drop();
     b->Drop();

@@ -378,13 +378,85 @@ TEST_F(TextureTest, DrawingOperationsMakeTheirQuads) {
     EXPECT_TRUE(Calls(Kind::DrawPrimitives).empty());
 }
 
+// Glyph-sized textures made, filled, keyed, copied and drawn as a page of text
+// is: one draw call, and each shows exactly its own pixels, after releases and
+// new textures in the freed room too.
+TEST_F(TextureTest, SmallTexturesDrawTogetherEachWithItsOwnPixels) {
+    CTQEngineImpl* engine = MakeEngine(false);
+    if (engine == nullptr)
+        GTEST_SKIP() << "no OpenGL";
+    constexpr int kCount = 30;
+    std::vector<ITexture*> glyphs;
+    std::vector<std::vector<uint32_t>> pixels;
+    auto make = [&](int i) {
+        int w = 3 + i % 9, h = 5 + (i * 7) % 8;
+        ITexture* t = engine->TextureCreate(w, h);
+        std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+        for (size_t k = 0; k < p.size(); ++k)
+            p[k] =
+                0xFF000000u | static_cast<uint32_t>(i * 8) << 16 | static_cast<uint32_t>(k * 5) << 8 | 0x33u;
+        p[0] = 0xFF123456u; // the key colour, keyed out below
+        EXPECT_TRUE(t->SetRows(w, h, p.data()));
+        EXPECT_TRUE(t->SetColorKey(0x123456u));
+        p[0] = 0;
+        return std::make_pair(t, p);
+    };
+    for (int i = 0; i < kCount; ++i) {
+        auto [t, p] = make(i);
+        glyphs.push_back(t);
+        pixels.push_back(p);
+    }
+    // A copy from one glyph into another reads and writes the textures' own pixels.
+    EXPECT_TRUE(glyphs[1]->CopyRect(0, 0, glyphs[2], 1, 1, 2, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            pixels[1][static_cast<size_t>(y) * 4 + x] = pixels[2][static_cast<size_t>(y + 1) * 5 + x + 1];
+    auto drawAndCheck = [&](const char* when) {
+        engine->Clear(0xFF000000u);
+        ASSERT_TRUE(engine->BeginScene(nullptr));
+        for (int i = 0; i < kCount; ++i)
+            engine->TextureRender(glyphs[i], static_cast<float>(i % 10 * 15), static_cast<float>(i / 10 * 15),
+                                  0, 0xFFFFFFFFu);
+        engine->EndScene();
+        EXPECT_EQ(engine->GetFrameStats().drawCalls, 1u) << when;
+        std::vector<uint32_t> back = ReadBack();
+        for (int i = 0; i < kCount; ++i) {
+            int w = static_cast<int>(glyphs[i]->GetSize()->width),
+                h = static_cast<int>(glyphs[i]->GetSize()->height);
+            for (int y = -1; y <= h; ++y)
+                for (int x = -1; x <= w; ++x) {
+                    int px = i % 10 * 15 + x, py = i / 10 * 15 + y;
+                    if (px < 0 || py < 0)
+                        continue;
+                    bool inside = x >= 0 && y >= 0 && x < w && y < h;
+                    uint32_t expected = inside ? pixels[i][static_cast<size_t>(y) * w + x] : 0u;
+                    ASSERT_EQ(At(back, px, py), expected | 0xFF000000u)
+                        << when << ": glyph " << i << " at " << x << "," << y;
+                    if (inside) {
+                        ASSERT_EQ(glyphs[i]->GetPixel(x, y), expected);
+                    }
+                }
+        }
+    };
+    drawAndCheck("first");
+    for (int i = 0; i < kCount; i += 3) {
+        glyphs[i]->Drop();
+        auto [t, p] = make(i + 100);
+        glyphs[i] = t;
+        pixels[i] = p;
+    }
+    drawAndCheck("after releases");
+    for (ITexture* t : glyphs)
+        t->Drop();
+}
+
 // A texture destroyed while its quad waits in the engine's batch: the quad is
 // drawn first, with the texture it was given.
 TEST_F(TextureTest, DestroyingATextureDrawsItsQueuedQuadFirst) {
     CTQEngineImpl* engine = MakeEngine(true);
     ASSERT_NE(engine, nullptr);
     ITexture* t = engine->TextureCreate(2, 2);
-    const platform::gfx::Texture* handle = t->GetHandle();
+    const platform::gfx::Texture* surface = t->GetHandle()->Surface();
     ASSERT_TRUE(engine->BeginScene(nullptr));
     Recorder().ClearCalls();
     engine->TextureRender(t, 0, 0, 0, 0xFFFFFFFFu);
@@ -393,7 +465,7 @@ TEST_F(TextureTest, DestroyingATextureDrawsItsQueuedQuadFirst) {
     engine->EndScene();
     auto batches = Calls(Kind::DrawBatch);
     ASSERT_EQ(batches.size(), 2u);
-    EXPECT_EQ(batches[0].texture, handle->Surface());
+    EXPECT_EQ(batches[0].texture, surface);
     EXPECT_EQ(batches[1].texture, nullptr);
 }
 

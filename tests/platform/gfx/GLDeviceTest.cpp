@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -430,6 +431,161 @@ TEST_F(GLDeviceTest, CompressedTexturesSampleLikeTheDecoder) {
             }
         }
     }
+}
+
+// ---- atlas pages ---------------------------------------------------------------------------
+
+// Small textures share a page and draw in one call, each texel on its pixel,
+// nothing of the neighbour cell around.
+TEST_F(GLDeviceTest, TexturesOnOnePageDrawExactlyTheirOwnTexelsInOneCall) {
+    std::vector<uint32_t> ta(5 * 4), tb(3 * 3);
+    for (size_t i = 0; i < ta.size(); ++i)
+        ta[i] = 0xFF000000u | static_cast<uint32_t>(i * 12) << 16 | 0x40u;
+    for (size_t i = 0; i < tb.size(); ++i)
+        tb[i] = 0xFF000000u | static_cast<uint32_t>(i * 25) << 8 | 0x80u;
+    std::unique_ptr<Texture> a = MakeTexture(5, 4, ta), b = MakeTexture(3, 3, tb);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->OnAtlasPage());
+    ASSERT_EQ(a->Surface(), b->Surface());
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(a.get());
+    TexturedQuad(4, 6, 9, 10, 0, 0, 1, 1);
+    m_device->SetTexture(b.get());
+    TexturedQuad(9, 6, 12, 9, 0, 0, 1, 1);                  // touching a
+    TexturedQuad(20, 20, 22, 22, 1.0f / 3, 1.0f / 3, 1, 1); // b's bottom-right 2 × 2
+    m_device->EndScene();
+    EXPECT_EQ(m_device->LastFrameStats().drawCalls, 1u);
+    std::vector<uint32_t> p = Read();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(At(p, 4 + i, 6 + j), ta[j * 5 + i]) << "a " << i << "," << j;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(At(p, 9 + i, 6 + j), tb[j * 3 + i]) << "b " << i << "," << j;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(At(p, 20 + i, 20 + j), tb[(1 + j) * 3 + 1 + i]) << "b part " << i << "," << j;
+    for (int x = 3; x <= 12; ++x) {
+        EXPECT_EQ(At(p, x, 5), 0xFF000000u) << x;
+        EXPECT_EQ(At(p, x, 10), 0xFF000000u) << x;
+    }
+    EXPECT_EQ(At(p, 3, 6), 0xFF000000u);
+    EXPECT_EQ(At(p, 12, 6), 0xFF000000u);
+    EXPECT_EQ(At(p, 22, 21), 0xFF000000u);
+}
+
+// Stretched, shrunk and turned with bilinear filtering, textures on a page
+// draw what textures of their own draw (whose coordinates wrap at the edges),
+// and never a trace of the neighbour cell.
+TEST_F(GLDeviceTest, FilteredTexturesOnAPageMatchTexturesOfTheirOwnWithoutBleeding) {
+    std::vector<uint32_t> red(4 * 4), green(4 * 4, 0xFF00FF00u);
+    for (size_t i = 0; i < red.size(); ++i)
+        red[i] = 0xFF000000u | (0x40u + static_cast<uint32_t>(i) * 12) << 16 | static_cast<uint32_t>(i * 15);
+    auto draw = [&](bool atlas) {
+        DeviceSetup setup{W, H, false, false, true};
+        setup.textureAtlas = atlas;
+        EXPECT_TRUE(m_device->Reset(setup));
+        m_device->SetTransform(TransformKind::Projection, PixelProjection(W, H));
+        std::unique_ptr<Texture> a = MakeTexture(4, 4, red), b = MakeTexture(4, 4, green);
+        EXPECT_EQ(a->OnAtlasPage(), atlas);
+        EXPECT_EQ(b->OnAtlasPage(), atlas);
+        if (atlas) {
+            EXPECT_EQ(b->PageX(), a->PageX() + 4 + 2); // neighbours, border to border
+        }
+        m_device->Clear(0xFF000000u, false);
+        EXPECT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(a.get());
+        TexturedQuad(1, 1, 21, 21, 0, 0, 1, 1);  // five times
+        TexturedQuad(24, 1, 27, 4, 0, 0, 1, 1);  // three quarters
+        TexturedQuad(24, 6, 37, 13, 0, 0, 1, 1); // unevenly
+        Vertex turned[4] = {{40, 20, 0, 0xFFFFFFFFu, 0, 0},
+                            {50, 30, 0, 0xFFFFFFFFu, 1, 0},
+                            {40, 40, 0, 0xFFFFFFFFu, 1, 1},
+                            {30, 30, 0, 0xFFFFFFFFu, 0, 1}};
+        m_device->DrawPrimitives(PrimitiveType::Quads, turned, 1);
+        m_device->SetTexture(b.get());
+        TexturedQuad(1, 24, 21, 44, 0, 0, 1, 1);
+        m_device->EndScene();
+        EXPECT_EQ(m_device->LastFrameStats().drawCalls, atlas ? 1u : 2u);
+        return Read();
+    };
+    std::vector<uint32_t> onPage = draw(true), own = draw(false);
+    int worst = 0;
+    for (size_t i = 0; i < own.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((onPage[i] >> shift) & 0xFF) -
+                                             static_cast<int>((own[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 1);
+    // The red texture has no green at all, the green one nothing else.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint32_t c = At(onPage, x, y);
+            if (y < 22) {
+                EXPECT_EQ((c >> 8) & 0xFF, 0u) << x << "," << y;
+            } else if (y >= 24 && y < 44 && x >= 1 && x < 21) {
+                EXPECT_EQ(c, 0xFF00FF00u) << x << "," << y;
+            }
+        }
+}
+
+// A write after drawing reaches later quads only, and only that texture; a
+// released cell serves the next texture with that texture's pixels alone.
+TEST_F(GLDeviceTest, WritesAndReleasesOnAPageChangeOnlyThatTexture) {
+    std::unique_ptr<Texture> a = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
+    std::unique_ptr<Texture> b = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
+    ASSERT_TRUE(a && b && a->OnAtlasPage() && b->OnAtlasPage());
+    m_device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(a.get());
+    TexturedQuad(0, 0, 2, 2, 0, 0, 1, 1);
+    m_device->SetTexture(b.get());
+    TexturedQuad(4, 0, 6, 2, 0, 0, 1, 1);
+    uint32_t* p = a->Lock(false, 1, 1, 1, 1);
+    ASSERT_NE(p, nullptr);
+    *p = 0xFFFF0000u;
+    a->Unlock();
+    m_device->SetTexture(a.get());
+    TexturedQuad(8, 0, 10, 2, 0, 0, 1, 1);
+    m_device->SetTexture(b.get());
+    TexturedQuad(12, 0, 14, 2, 0, 0, 1, 1);
+    const int x0 = a->PageX(), y0 = a->PageY();
+    a.reset();
+    std::unique_ptr<Texture> c = MakeTexture(2, 2, {0xFFFFFF00u, 0xFFFFFF00u, 0xFF00FFFFu, 0xFF00FFFFu});
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->PageX(), x0); // a's cell
+    EXPECT_EQ(c->PageY(), y0);
+    m_device->SetTexture(c.get());
+    TexturedQuad(16, 0, 18, 2, 0, 0, 1, 1);
+    m_device->EndScene();
+    std::vector<uint32_t> px = Read();
+    const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, green = 0xFF00FF00u;
+    const uint32_t expected[2][18] = {{blue, blue, 0, 0, green, green, 0, 0, blue, blue, 0, 0, green, green,
+                                       0, 0, 0xFFFFFF00u, 0xFFFFFF00u},
+                                      {blue, blue, 0, 0, green, green, 0, 0, blue, red, 0, 0, green, green, 0,
+                                       0, 0xFF00FFFFu, 0xFF00FFFFu}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 18; ++x)
+            EXPECT_EQ(At(px, x, y), expected[y][x] | 0xFF000000u) << x << "," << y;
+    const uint32_t* read = c->Lock(true, 0, 1, 1, 1);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(*read, 0xFF00FFFFu);
+    c->Unlock();
+}
+
+// Coordinates that tile a texture on a page draw it tiled, as a texture of its own.
+TEST_F(GLDeviceTest, TilingATextureOnAPageRepeatsIt) {
+    std::unique_ptr<Texture> t = MakeTexture(2, 1, {0xFFFF0000u, 0xFF0000FFu});
+    ASSERT_TRUE(t && t->OnAtlasPage());
+    m_device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(t.get());
+    TexturedQuad(0, 0, 8, 1, 0, 0, 4, 1);
+    m_device->EndScene();
+    EXPECT_FALSE(t->OnAtlasPage());
+    std::vector<uint32_t> p = Read();
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(At(p, x, 0), x % 2 ? 0xFF0000FFu : 0xFFFF0000u) << x;
 }
 
 TEST_F(GLDeviceTest, TexturesOutliveTheDevice) {
