@@ -2,14 +2,15 @@
 // C++: N textured, alpha-blended 16 × 16 quads per frame at 800 × 600, drawn
 // from a 32 × 32 texture, for a number of frames. Prints one line per N:
 //   engine N=<n> ms/frame=<t> drawcalls=<c> statechanges=<s> primitives=<p>
-// Run it on the same video driver as the peer (SDL_VIDEODRIVER).
+// Run it on the same video driver as the peer (SDL_VIDEODRIVER). "--no-atlas"
+// draws from a texture of its own rather than from an atlas page.
 
 #include "DrawWorkload.h"
 
 int main(int argc, char** argv) {
     drawbench::Args args = drawbench::ParseArgs(argc, argv);
     drawbench::Host host(u"DrawBench");
-    if (!host.Open())
+    if (!host.Open(!args.Has("--no-atlas")))
         return 1;
     ITQEngine* engine = host.Engine();
     ITexture* texture = host.Texture();

@@ -4,6 +4,7 @@
 // 800 × 600 host window with the engine on it, the 32 × 32 picture both sides
 // draw, the quad positions, and the timing of a frame function.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ struct Args {
     int frames = 100;
     std::vector<int> counts;
     std::vector<std::string> flags;
+    bool Has(const char* flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
 };
 
 inline Args ParseArgs(int argc, char** argv) {
@@ -75,8 +77,10 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // False (with a line on standard error) when something is missing.
-    bool Open() {
+    // False (with a line on standard error) when something is missing. With
+    // `atlas` false, every texture gets a GPU texture of its own, as before
+    // small textures shared atlas pages ("--no-atlas" on the command lines).
+    bool Open(bool atlas = true) {
         if (!platform::InitWindowing()) {
             std::fprintf(stderr, "no video driver\n");
             return false;
@@ -93,6 +97,16 @@ public:
         if (m_window == nullptr || !m_engine->Initiate(m_window)) {
             std::fprintf(stderr, "no graphics device\n");
             return false;
+        }
+        if (!atlas) {
+            platform::gfx::Device* device = Impl()->GetDevice();
+            platform::gfx::DeviceSetup setup = device->Setup();
+            setup.textureAtlas = false;
+            if (!device->Reset(setup)) {
+                std::fprintf(stderr, "no graphics device\n");
+                return false;
+            }
+            m_engine->GfxSetClipping(0, 0, 0, 0); // the projection the reset took away
         }
         std::vector<uint8_t> png = TexturePng();
         m_texture =
