@@ -68,8 +68,8 @@ struct DeviceSetup {
 // would fragment it quickly.
 constexpr int kAtlasMaxSide = 64;
 // The side of an atlas page (A8R8G8B8, 4 MB on the GPU, the least size every
-// OpenGL 3.3 driver takes): some three thousand 16-pixel glyphs, or two
-// hundred 64 × 64 icons.
+// OpenGL 3.3 driver takes): some 2,800 glyphs of 16 × 16, or 225 icons of
+// 64 × 64.
 constexpr int kAtlasPageSide = 1024;
 
 // The engine's primitive type numbers.
