@@ -26,7 +26,7 @@ int32_t GainOf(int hundredthsDb) {
 
 inline int32_t SampleAt(const uint8_t* data, uint32_t index, bool eightBit) {
     if (eightBit)
-        return (static_cast<int32_t>(data[index]) - 128) << 8;
+        return (static_cast<int32_t>(data[index]) - 128) * 256;
     int16_t v;
     std::memcpy(&v, data + 2 * static_cast<size_t>(index), 2);
     return v;

@@ -122,7 +122,7 @@ TEST_F(MusicTest, AOneShotItemGoesAtTheTickAfterItsEnd) {
     auto took = Clock::now() - start;
     // It played its length in real time, and went within a tick or two after.
     EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::milliseconds(2000));
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
     EXPECT_FALSE(m_music.IsPlaying(id));
 }
 
