@@ -41,11 +41,14 @@ bool Output::Open() {
     Close();
     if (m_mixer == nullptr)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    // SDL's dummy driver takes samples as fast as they come: for us it is no
+    // device, and the silent output below keeps the clock instead. Asked for by
+    // name, it is not even started.
+    const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
+    bool dummy = wanted != nullptr && SDL_strcasecmp(wanted, "dummy") == 0;
+    if (!dummy && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         m_subsystem = true;
     }
-    // SDL's dummy driver takes samples as fast as they come: for us it is no
-    // device, and the silent output below keeps the clock instead.
     const char* driver = m_subsystem ? SDL_GetCurrentAudioDriver() : nullptr;
     if (driver != nullptr && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "disk") != 0) {
         SDL_AudioSpec want{};
