@@ -164,10 +164,10 @@ void CWBMusic::Tick() {
 
 namespace {
 
-// The last argument as an id: 0 (no item) for anything that is not a whole
-// number of the id range.
+// The last argument as an id (text converts as Lua converts it): 0 (no item)
+// for anything that is not a whole number of the id range.
 uint32_t IdArg(lua_State* L) {
-    if (lua_gettop(L) < 1 || lua_type(L, -1) != LUA_TNUMBER)
+    if (lua_gettop(L) < 1 || !lua_isnumber(L, -1))
         return 0;
     lua_Number v = lua_tonumber(L, -1);
     if (!(v >= 1 && v <= 4294967295.0) || v != static_cast<lua_Number>(static_cast<uint32_t>(v)))

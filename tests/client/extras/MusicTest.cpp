@@ -258,6 +258,7 @@ TEST_F(MusicLuaTest, TheTable) {
         WBMusic.PlayGroudMusic(true)
         loopPlaying = WBMusic.IsPlaying(second)
         noItem = WBMusic.IsPlaying(0) or WBMusic.IsPlaying(77) or WBMusic.IsPlaying("x") or WBMusic.IsPlaying(1.5)
+        textId = WBMusic.IsPlaying("2")
         WBMusic.Remove(first)
         removed = WBMusic.IsPlaying(first)
         WBMusic.Clear()
@@ -284,6 +285,7 @@ TEST_F(MusicLuaTest, TheTable) {
     EXPECT_EQ(number("third"), 3);
     EXPECT_TRUE(boolean("playing"));
     EXPECT_TRUE(boolean("loopPlaying"));
+    EXPECT_TRUE(boolean("textId"));
     for (const char* name : {"stopped", "noItem", "removed", "cleared"})
         EXPECT_FALSE(boolean(name)) << name;
 }
