@@ -331,6 +331,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
     }
     for (const Pending& p : pending)
         (*p.notify)(p.index);
+    pending.clear();
 }
 
 } // namespace platform::audio
