@@ -32,7 +32,9 @@ public:
     virtual bool SetPrimaryBufferFormat(int channels, int samplesPerSec, int bits) = 0;
     virtual void SetVolume(int hundredthsDb) = 0; // 7: every registered sound
     // 8: a static sound from a WAV file (a name relative to the program
-    // directory); a name already registered answers its sound.
+    // directory); a name already registered answers its sound. This is also
+    // how a GUI button plays its click sound: Create(&s, soundFile,
+    // TQSOUND_DEFAULT_FLAGS, 0, 1) and then s->Play(false).
     virtual bool Create(ISound** out, const char16_t* name, unsigned flags, int algorithm3d, int buffers) = 0;
     // 9: the same from a WAV image in memory, registered under `name`.
     virtual bool CreateFromMemory(ISound** out, const char16_t* name, const void* image, unsigned size,
