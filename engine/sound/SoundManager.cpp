@@ -1,22 +1,6 @@
 #include "sound/SoundManager.h"
 
-#include <atomic>
-
 #include "sound/Sound.h"
-#include "tessel/foundation/TQLogManager.h"
-
-namespace {
-
-void LogOnce(const char16_t* line) {
-    static std::atomic<bool> logged{false};
-    if (logged.exchange(true))
-        return;
-    if (CTQLogManager* manager = CTQLogManager::GetSingletonPtr())
-        if (CTQLogger* log = manager->GetDefaultLog())
-            log->LogMessage(line, LML_NORMAL);
-}
-
-} // namespace
 
 CSoundManager::CSoundManager() {
     SetTypeName(u"SoundManager");
@@ -37,11 +21,7 @@ bool CSoundManager::Initialize(HWND, int) {
     if (!InitializeWithoutOutput())
         return false;
     m_output = std::make_unique<platform::audio::Output>(m_mixer);
-    if (!m_output->Open())
-        return false;
-    if (!m_output->HasDevice())
-        LogOnce(u"No audio device: sounds and music play silently.\n");
-    return true;
+    return m_output->Open();
 }
 
 bool CSoundManager::InitializeWithoutOutput() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Os.h"
 
 // The mixer's way out: SDL's default audio device, pulled from SDL's audio
 // thread, or a thread of our own that pulls the mixer at the pace of real time
@@ -72,7 +73,12 @@ bool Output::Open() {
         m_subsystem = false;
     }
 
-    // No device: the mix is made and dropped on time, 10 ms at a time.
+    // No device: the mix is made and dropped on time, 10 ms at a time. The
+    // debugger's output says so once per process (not the engine's log, whose
+    // window shows what scripts and the game log).
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        DebugOutput(std::string_view("No audio device: sounds and music play silently.\n"));
     m_mixer->SetBlockFrames(m_mixer->Rate() / 100);
     m_silentThread = std::make_unique<SilentThread>();
     SilentThread* silent = m_silentThread.get();
