@@ -6,4 +6,5 @@ target_sources(clientlib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ResScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQXml.cpp
 )
+target_sources(clientlib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WBMusic.cpp)
 target_link_libraries(clientlib PUBLIC pugixml::pugixml)

@@ -1,6 +1,7 @@
 #include "host/TQBaseWindow.h"
 
 #include "extras/TQXml.h"
+#include "extras/WBMusic.h"
 #include "net/NetLuaApi.h"
 
 #include <cstdio>
@@ -60,7 +61,8 @@ void CTQBaseWindow::RegisterFunctions(lua_State* L) {
         luaL_openlibs(L);
     RegisterXmlLuaApi(L);
     RegisterNetworkLuaApi(L);
-    // WBMusic and WBParticle are registered here by their modules as they are built.
+    RegisterMusicLuaApi(L);
+    // WBParticle is registered here by its module as it is built.
 }
 
 void CTQBaseWindow::EnsureState() {

@@ -1,5 +1,6 @@
 #include "shell/TQApp.h"
 
+#include "extras/WBMusic.h"
 #include "host/WBMainWnd.h"
 #include "login/ConfigOps.h"
 #include "login/LocalIni.h"
@@ -42,6 +43,7 @@ CTQApp::CTQApp() {
 }
 
 CTQApp::~CTQApp() {
+    m_music.reset();
     {
         std::lock_guard<std::mutex> lock(m_timerLock);
         for (TimerEntry& entry : m_timers)
@@ -55,6 +57,13 @@ CTQApp::~CTQApp() {
         DeletePacket(record);
     if (m_netFile != nullptr)
         std::fclose(m_netFile);
+}
+
+CWBMusic& CTQApp::Music() {
+    // Made on first use: no media work happens before a script asks for music.
+    if (m_music == nullptr)
+        m_music = std::make_unique<CWBMusic>();
+    return *m_music;
 }
 
 void CTQApp::SetLoginDialogFactory(LoginDialogFactory factory) {
@@ -233,7 +242,7 @@ int CTQApp::RunMainLoop() {
             }
             wnd = CWBMainWnd::Instance();
             wnd->RunFrame();
-            // The music players take their tick here.
+            Music().Tick();
         } else if (result == platform::WAIT_OBJECT_0 + 1) {
             platform::MSG msg;
             while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -15,6 +15,7 @@
 #include "shell/MessageQueue.h"
 
 class IMessageReceiver;
+class CWBMusic;
 
 // The login dialog as the login phase sees it: created modeless, shown, and
 // destroyed when the phase ends. The login subsystem provides it.
@@ -91,6 +92,8 @@ public:
     void OnTimer(int id);
 
     MessageQueue& Queue() { return m_queue; }
+    // The music list (WBMusic), ticked after each frame.
+    CWBMusic& Music();
     platform::WaitableTimer& TickTimer() { return m_tick; }
     bool IsLoggedIn() const { return m_loggedIn; }
     void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
@@ -126,4 +129,5 @@ private:
     std::deque<TimerEntry> m_timers;
     HWND m_loginDialog = nullptr;
     std::FILE* m_netFile = nullptr;
+    std::unique_ptr<CWBMusic> m_music;
 };

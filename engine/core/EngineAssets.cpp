@@ -6,6 +6,7 @@
 #include "core/TQEngineImpl.h"
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/sound/ISoundManager.h"
 
 // Sprites: creation and the four ways of drawing one. Each drawing operation
 // copies the sprite's quad (colours, depth, texture coordinates, texture, blend),
@@ -77,7 +78,8 @@ bool CTQEngineImpl::SpriteRender4V(ISprite* sprite, float x0, float y0, float x1
 }
 
 // Registers the engine's Lua tables into a state: "TQEngine", "TQSprite" and
-// "TQAnim"; the GUI, scene and sound subsystems add theirs when they exist. The
+// "TQAnim"; the GUI and scene subsystems add theirs when they exist, and the
+// sound manager its "TQSound" last when there is one. The
 // standard Lua libraries are opened here too: scripts of the hall expect them in
 // every state the engine serves.
 void CTQEngineImpl::RegisterScript(lua_State* L) {
@@ -87,4 +89,6 @@ void CTQEngineImpl::RegisterScript(lua_State* L) {
     tessel::lua::RegisterEngineTable(L, this);
     CTQSprite::RegisterFunctions(L);
     tessel::lua::RegisterAnimationTable(L);
+    if (m_sound != nullptr)
+        m_sound->RegisterScript(L);
 }

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "sound/SoundManager.h"
 #include "tessel/foundation/StrConvert.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/foundation/TQRandom.h"
@@ -134,8 +135,15 @@ bool CTQEngineImpl::Initiate(HWND host) {
         Shutdown();
         return false;
     }
-    // The sound manager is created here when state 4 is on and the sound system
-    // provides one; without an audio device the engine runs silent.
+    // With state 4 the sound manager; without an audio device it plays into a
+    // silent output, so that "TQSound" behaves alike on every machine.
+    if (m_useSound) {
+        CSoundManager* sound = CSoundManager::Create();
+        if (sound->Initialize(m_window, 2) && sound->SetPrimaryBufferFormat(2, 44100, 8))
+            m_sound = sound;
+        else
+            sound->Drop();
+    }
 
     m_time = 0.0f;
     m_lastFrameTime = m_lastFpsSample = platform::TickCount();
@@ -233,7 +241,10 @@ void CTQEngineImpl::CreateLogWindow() {
 }
 
 void CTQEngineImpl::Shutdown() {
-    m_sound = nullptr;
+    if (m_sound != nullptr) {
+        m_sound->Drop();
+        m_sound = nullptr;
+    }
     ReleaseDevice();
     if (m_gui != nullptr) {
         m_gui->Drop();

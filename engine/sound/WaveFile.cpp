@@ -1,0 +1,18 @@
+#include "sound/WaveFile.h"
+
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+bool CWaveFile::Open(const char16_t* name) {
+    if (name == nullptr || *name == 0)
+        return false;
+    return m_source.OpenFile(platform::ResolvePath(platform::WStringView(name)));
+}
+
+bool CWaveFile::OpenFromMemory(const void* image, size_t size) {
+    return m_source.OpenMemory(image, size);
+}
+
+bool CWaveFile::OpenSamples(const void* samples, size_t size, const platform::audio::WaveFormat& format) {
+    return m_source.OpenSamples(samples, size, format);
+}
