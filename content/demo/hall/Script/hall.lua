@@ -14,6 +14,7 @@ hall_log = log
 function l_GameWnd:lf_InitWindow()
     started = true
     log("lf_InitWindow: the hall is running")
+    if hall_gui_page then hall_gui_page() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
