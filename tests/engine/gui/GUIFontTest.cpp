@@ -195,3 +195,65 @@ TEST_F(GUIFontTest, StaticTextDrawsBackgroundFrameAndCentredText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GUIFontTest, StaticTextScrollsWrapsAndSizesToItsText) {
+    REQUIRE_GUI(MakeEngine());
+    auto* text =
+        static_cast<CGUIStaticText*>(m_env->AddStaticText(1, nullptr, CTQRect(0, 0, 40, 20), u"国国"));
+    IGUIFont* font = m_env->GetFont(u"DEFAULT_EFONT_1");
+    float textWidth = font->GetTextExtent(u"国国").width;
+    ASSERT_GT(textWidth, 0);
+
+    // Scrolling: one pixel per interval, back at the right edge once the text
+    // has left at the left.
+    text->SetScrollSpeed(10);
+    text->ScrollText(true);
+    EXPECT_EQ(text->GetTextShowXPos(), 40);
+    uint32_t ms = 1000;
+    text->Update(0, ms);
+    EXPECT_EQ(text->GetTextShowXPos(), 39);
+    text->Update(0, ms + 5); // within the interval: no step
+    EXPECT_EQ(text->GetTextShowXPos(), 39);
+    float lowest = 39;
+    for (int i = 1; i < 200; ++i) {
+        text->Update(0, ms + 10 * static_cast<uint32_t>(i));
+        lowest = std::min(lowest, text->GetTextShowXPos());
+        if (text->GetTextShowXPos() == 40)
+            break;
+    }
+    EXPECT_EQ(text->GetTextShowXPos(), 40);
+    EXPECT_EQ(lowest, -textWidth + 1);
+    text->ScrollText(false);
+
+    // Wrapping: every line fits the width; Latin words stay whole.
+    text->SetAutoWarp(true);
+    text->SetText(u"国国国国国国 word wrap");
+    const std::u16string& shown = text->GetShownText();
+    size_t start = 0;
+    int lines = 0;
+    while (start <= shown.size()) {
+        size_t end = shown.find(u'\n', start);
+        std::u16string line =
+            shown.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        EXPECT_LE(font->GetTextExtent(line.c_str()).width, 40) << lines;
+        ++lines;
+        if (end == std::u16string::npos)
+            break;
+        start = end + 1;
+    }
+    EXPECT_GE(lines, 3);
+    EXPECT_NE(shown.find(u"word"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"wrap"), std::u16string::npos);
+
+    // Auto size: the text's extent plus the padding on both sides.
+    text->SetAutoWarp(false);
+    text->SetTextPadding(CTQSize(2, 3));
+    text->SetText(u"国国");
+    text->SetAutoSize(true);
+    EXPECT_EQ(text->GetAbsoluteSize().width, textWidth + 4);
+    EXPECT_EQ(text->GetAbsoluteSize().height, 12 + 6);
+}
+
+} // namespace
