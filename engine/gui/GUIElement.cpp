@@ -375,7 +375,8 @@ void IGUIElement::LoadAttributes(const char* table, bool onStack) {
             return;
         }
     }
-    if (!skin->IsTable(-1)) {
+    // With onStack the table must be there: an empty stack holds none.
+    if (skin->GetTop() == 0 || !skin->IsTable(-1)) {
         skin->SetTop(top);
         return;
     }

@@ -85,7 +85,8 @@ void CGUIStaticText::LoadAttributes(const char* table, bool onStack) {
     if (skin == nullptr || skin->GetLua() == nullptr)
         return;
     int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->IsTable(-1)) {
+    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
+        skin->IsTable(-1)) {
         SetText(skin->Getfieldwchar("TEXT", u""));
         skin->GetfieldColor("BKCOLOR", m_bkColor);
         skin->GetfieldSize("PADDING", m_textPadding);
