@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/foundation/TQLogManager.h"
+#include "tessel/gui/IGUIElement.h"
 #include "tessel/resources/LuaChunk.h"
 #include "tessel/resources/TQScriptFile.h"
 
@@ -159,10 +160,12 @@ private:
     int m_top;
 };
 
-void PushElement(lua_State* L, void* element) {
-    // Elements push their own handle once the GUI toolkit exists; a null element
-    // is the integer 0.
-    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(element)));
+void PushElement(lua_State* L, IGUIElement* element) {
+    // An element pushes its own handle; a missing one is the integer 0. The
+    // element is alive here: the GUI keeps the sender of an event alive while
+    // the event travels.
+    if (element == nullptr || !element->PushToLua(L))
+        lua_pushinteger(L, 0);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/sound/ISoundManager.h"
+#include "tessel/gui/IGUIElement.h"
+#include "tessel/gui/IGUIEnvironment.h"
 
 // Sprites: creation and the four ways of drawing one. Each drawing operation
 // copies the sprite's quad (colours, depth, texture coordinates, texture, blend),
@@ -91,4 +93,7 @@ void CTQEngineImpl::RegisterScript(lua_State* L) {
     tessel::lua::RegisterAnimationTable(L);
     if (m_sound != nullptr)
         m_sound->RegisterScript(L);
+    // The GUI's tables, by its root (which also names itself TQGUI_Handler).
+    if (m_gui != nullptr)
+        m_gui->GetRootGUIElement()->RegisterScriptHandler(L);
 }

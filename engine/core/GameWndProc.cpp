@@ -1,5 +1,6 @@
 #include "core/TQEngineImpl.h"
 
+#include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
 
 // The engine's window procedure: window state, activation, close, and the
@@ -43,7 +44,7 @@ bool CTQEngineImpl::DispatchInput(const InputEvent& event) {
         IGUIElement* hovered = m_gui->GetHovered();
         if (hovered == nullptr)
             return true;
-        return !m_gui->IsDragWindowElement(hovered);
+        return !hovered->GetDragWindow();
     }
     return result;
 }

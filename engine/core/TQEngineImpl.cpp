@@ -4,6 +4,7 @@
 
 #include "core/EngineInstance.h"
 #include "core/TQLogWindow.h"
+#include "gui/GUIEnvironment.h"
 #include "platform/Font.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
@@ -62,10 +63,11 @@ CTQEngineImpl::CTQEngineImpl(int width, int height, bool windowed, IEventReceive
     m_width = width;
     m_height = height;
     m_windowed = windowed;
-    // The GUI environment and the scene manager are attached by their subsystems
-    // (AttachGUIEnvironment, AttachSceneManager); until then the engine runs
-    // without them.
+    // The scene manager is attached by its subsystem (AttachSceneManager);
+    // until then the engine runs without one.
     m_receiver = receiver;
+    m_gui = tessel::gui::CreateGUIEnvironment(this);
+    m_gui->SetUserEventReceiver(receiver);
     m_logManager = CTQLogManager::GetSingletonPtr() == nullptr ? new CTQLogManager() : nullptr;
     tessel::SetLogWindowSink(&LogLineToWindow);
 }
@@ -152,7 +154,7 @@ bool CTQEngineImpl::Initiate(HWND host) {
     m_framesPerSecond = 0;
 
     if (m_gui != nullptr)
-        m_gui->OnEngineReady();
+        m_gui->AddDefaultFonts();
     return true;
 }
 
@@ -358,7 +360,7 @@ void CTQEngineImpl::Render() {
     if (TQCallback render = m_callbacks[TQS_RENDERFUNC - TQS_FOCUSLOSTFUNC])
         render();
     if (m_gui != nullptr)
-        m_gui->DrawAll();
+        m_gui->Draw();
     if (TQCallback post = m_callbacks[TQS_POSTRENDERFUNC - TQS_FOCUSLOSTFUNC])
         post();
 }

@@ -9,6 +9,8 @@
 #include "platform/Text.h"
 #include "support/TempDir.h"
 #include "tessel/foundation/TQLogManager.h"
+#include "tessel/gui/GUIEvents.h"
+#include "tessel/gui/IGUIElement.h"
 
 namespace {
 
@@ -93,6 +95,21 @@ TEST_F(ScriptWindowTest, OnlyABooleanTrueCountsAsHandled) {
     EXPECT_EQ(Global("w"), -1);
     Run("selfOk = isSelf and 1 or 0");
     EXPECT_EQ(Global("selfOk"), 1);
+    EXPECT_EQ(lua_gettop(m_window.GetLua()), 0);
+}
+
+TEST_F(ScriptWindowTest, GuiEventsReachTheScriptWithElementHandles) {
+    Run("l_GameWnd = {}\n"
+        "function l_GameWnd:lf_GUIEvent(kind, caller, other) "
+        "  k = kind; ptr = caller.Pointer; ty = caller.Type; o = other; return kind == 6 end\n");
+    auto* element = new IGUIElement(7, CTQRect(0, 0, 10, 10), nullptr, nullptr);
+    EXPECT_FALSE(m_window.OnEvent(tessel::gui::MakeGuiEvent(element, nullptr, EGET_BUTTON_LDOWN)));
+    EXPECT_EQ(Global("k"), 5);
+    EXPECT_EQ(Global("ptr"), static_cast<double>(reinterpret_cast<uintptr_t>(element)));
+    EXPECT_EQ(GlobalText("ty"), "GUIElement");
+    EXPECT_EQ(Global("o"), 0); // a missing element is the number 0
+    EXPECT_TRUE(m_window.OnEvent(tessel::gui::MakeGuiEvent(element, element, EGET_BUTTON_LUP)));
+    element->Drop();
     EXPECT_EQ(lua_gettop(m_window.GetLua()), 0);
 }
 

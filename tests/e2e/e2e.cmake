@@ -5,3 +5,11 @@
 tessel_test(e2e_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
+# The demo installation's hall, logged in to the development server: its GUI
+# page checked by the pixels of the hall's picture. Its own program: the client
+# logs in once per process.
+tessel_test(e2e_hall_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoHallTest.cpp
+  LIBS clientlib devservercore tqpackcore testsupport)
+# It reads the demo installation the build puts beside it.
+add_dependencies(e2e_hall_tests demo)

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "support/TempDir.h"
+#include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
 
 namespace {
@@ -21,21 +22,6 @@ public:
     }
     std::vector<InputEvent> events;
     bool handleAll = false;
-};
-
-// A GUI environment whose hovered element may carry the drag-window flag.
-class FakeGui : public IGUIEnvironment {
-public:
-    void OnEngineReady() override { ready = true; }
-    void Update(float) override {}
-    void DrawAll() override {}
-    bool PostEventFromUser(const InputEvent&) override { return false; }
-    IGUIElement* GetHovered() override { return hovered; }
-    bool IsDragWindowElement(IGUIElement*) override { return dragFlag; }
-    void SetUserEventReceiver(IEventReceiver*) override {}
-    bool ready = false;
-    IGUIElement* hovered = nullptr;
-    bool dragFlag = false;
 };
 
 class EngineTest : public EngineHostFixture {
@@ -215,22 +201,21 @@ TEST_F(EngineTest, LeftPressStartsADragOnlyOnADragElement) {
     RecordingReceiver receiver;
     CTQEngineImpl* engine = MakeAttachedEngine(&receiver);
     int handled = 1;
-    // No GUI environment: nothing hovered, the press counts as handled.
+    // Empty screen: only the root is hovered, which carries no drag flag.
     engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
     EXPECT_FALSE(engine->IsDragging());
     engine->HandleMessage(m_host, WM_LBUTTONUP, 0, MAKELPARAM(10, 10), handled);
 
-    auto* gui = new FakeGui();
-    engine->AttachGUIEnvironment(gui);
-    gui->Drop();
-    int element = 0;
-    gui->hovered = reinterpret_cast<IGUIElement*>(&element);
-    gui->dragFlag = false;
+    IGUIEnvironment* gui = engine->GetGUIEnvironment();
+    ASSERT_NE(gui, nullptr);
+    IGUIElement* element = gui->AddStaticText(1, nullptr, CTQRect(0, 0, 50, 50), u"");
+    ASSERT_NE(element, nullptr);
     engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
+    EXPECT_EQ(gui->GetHovered(), element);
     EXPECT_FALSE(engine->IsDragging());
     engine->HandleMessage(m_host, WM_LBUTTONUP, 0, MAKELPARAM(10, 10), handled);
 
-    gui->dragFlag = true;
+    element->SetDragWindow(true);
     engine->HandleMessage(m_host, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), handled);
     EXPECT_TRUE(engine->IsDragging());
     RECT before{};

@@ -1,3 +1,4 @@
 Hall\Script\hall.lua
 Hall\Script\input.lua
 Hall\Script\sound.lua
+Hall\Script\guipage.lua

@@ -15,6 +15,7 @@ function l_GameWnd:lf_InitWindow()
     started = true
     log("lf_InitWindow: the hall is running")
     if hall_sound then hall_sound.start() end
+    if hall_gui_page then hall_gui_page() end
 end
 
 function l_GameWnd:lf_FrameUpdate()

@@ -1,0 +1,109 @@
+// The GUI's drawing costs on the engine's own device (no peer program here):
+//   text   a page of 2,000 cached glyphs (Chinese and Latin, 宋体 14) per frame
+//   first  a frame that meets 200 CJK glyphs for the first time (fresh font)
+//   gui    a static GUI of 300 elements (framed static texts and empty
+//          frames) against drawing the same fills, frames and text directly
+// Prints one line per workload with ms/frame and draw calls per frame.
+
+#include <chrono>
+#include <string>
+
+#include "DrawWorkload.h"
+#include "tessel/gui/IGUIElement.h"
+#include "tessel/gui/IGUIEnvironment.h"
+#include "tessel/gui/IGUIFont.h"
+
+namespace {
+
+std::u16string Page() {
+    // Lines of Chinese and Latin, 2,000 characters in all.
+    const std::u16string chinese = u"欢迎来到游戏大厅今日推荐象棋围棋斗地主在线玩家祝您游戏愉快";
+    const std::u16string latin = u"The quick brown fox jumps over the lazy dog 0123456789";
+    std::u16string page;
+    int count = 0;
+    size_t ci = 0, li = 0;
+    while (count < 2000) {
+        for (int i = 0; i < 40 && count < 2000; ++i, ++count)
+            page += (i % 2 == 0) ? chinese[ci++ % chinese.size()] : latin[li++ % latin.size()];
+        if (count < 2000)
+            page += u'\n';
+    }
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    drawbench::Args args = drawbench::ParseArgs(argc, argv);
+    drawbench::Host host(u"GuiBench");
+    if (!host.Open())
+        return 1;
+    ITQEngine* engine = host.Engine();
+    IGUIEnvironment* env = engine->GetGUIEnvironment();
+
+    // Cached text.
+    IGUIFont* font = env->AddFont(u"BENCH_14", u"宋体", 14, false, false, false);
+    std::u16string page = Page();
+    font->Draw(0, 0, page.c_str(), 0.1f); // every glyph made once
+    double textMs = host.TimeFrames(args.frames, [&] { font->Draw(0, 0, page.c_str(), 0.1f); });
+    std::printf("text glyphs=2000 ms/frame=%.3f drawcalls=%u\n", textMs,
+                host.Impl()->GetFrameStats().drawCalls);
+
+    // First use of 200 CJK glyphs: one frame with a fresh font each time.
+    double firstTotal = 0.0, firstWorst = 0.0;
+    const int firstRuns = 5;
+    for (int run = 0; run < firstRuns; ++run) {
+        std::u16string fresh;
+        for (int i = 0; i < 200; ++i)
+            fresh += static_cast<char16_t>(0x4E00 + run * 400 + i * 2);
+        std::u16string name = u"BENCH_FIRST_";
+        name.push_back(static_cast<char16_t>(u'A' + run));
+        IGUIFont* f = env->AddFont(name.c_str(), u"宋体", 14, false, false, false);
+        auto start = std::chrono::steady_clock::now();
+        engine->Clear(0xFF000000u);
+        engine->BeginScene(nullptr);
+        f->Draw(0, 0, fresh.c_str(), 0.1f);
+        engine->EndScene();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        host.Impl()->GetDevice()->ReadBackBuffer(pixels, w, h);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        firstTotal += ms;
+        firstWorst = std::max(firstWorst, ms);
+    }
+    std::printf("first glyphs=200 ms/frame=%.3f worst=%.3f\n", firstTotal / firstRuns, firstWorst);
+
+    // 300 elements: 200 framed static texts and 100 empty frames.
+    struct Item {
+        CTQRect rect;
+        bool text;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 300; ++i) {
+        float x = static_cast<float>((i % 15) * 52);
+        float y = static_cast<float>((i / 15) * 29);
+        items.push_back({CTQRect(x, y, x + 50, y + 27), i % 3 != 2});
+    }
+    for (int i = 0; i < 300; ++i) {
+        IGUIElement* e = env->AddStaticText(i + 1, nullptr, items[i].rect, items[i].text ? u"大厅ab" : u"");
+        e->SetBkColor(CTQColor(0.1f, 0.2f, 0.3f, 1.0f));
+    }
+    double guiMs = host.TimeFrames(args.frames, [&] { env->Draw(); });
+    unsigned guiCalls = host.Impl()->GetFrameStats().drawCalls;
+    env->Clear();
+    IGUIFont* label = env->GetFont(u"DEFAULT_EFONT_1");
+    unsigned bk = CTQColor(0.1f, 0.2f, 0.3f, 1.0f).GetHWColor();
+    double directMs = host.TimeFrames(args.frames, [&] {
+        for (const Item& it : items) {
+            const CTQRect& r = it.rect;
+            engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, bk, 0.1f);
+            engine->RenderFrame(r.x1, r.y1, r.x2, r.y2, 0x00000000u, 0xFF535353u, 0.5f);
+            if (it.text)
+                label->DrawAligned(r, u"大厅ab", 2, 2, 0.1f);
+        }
+    });
+    std::printf("gui elements=300 ms/frame=%.3f drawcalls=%u direct ms/frame=%.3f ratio=%.2f\n", guiMs,
+                guiCalls, directMs, directMs > 0 ? guiMs / directMs : 0.0);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "gui/GUIFactories.h"
+
+#include "gui/GUIStaticText.h"
+
+namespace tessel::gui {
+
+namespace {
+
+IGUIElement* MakeStaticText(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                            bool fromSkin) {
+    auto* text =
+        new CGUIStaticText(a.id, fromSkin ? CTQRect(0.0f, 0.0f, 100.0f, 100.0f) : a.rect, env, parent);
+    if (!fromSkin)
+        text->SetText(a.text);
+    return text;
+}
+
+// One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
+// by naming its maker here.
+const FactoryEntry kFactories[EGUIK_COUNT] = {
+    {"button", nullptr, true, true},
+    {"image", nullptr, true, true},
+    {"image list", nullptr, true, true},
+    {"static text", &MakeStaticText, true, true},
+    {"window", nullptr, true, true},
+    {"scroll tool bar", nullptr, true, true},
+    {"context menu", nullptr, true, true},
+    {"list icon", nullptr, true, true},
+    {"list report", nullptr, true, true},
+    {"tab control", nullptr, true, true},
+    {"check box", nullptr, true, false},
+    {"edit box", nullptr, true, true},
+    {"combo box", nullptr, true, false},
+    {"multi-line edit box", nullptr, true, false},
+    {"scroll board", nullptr, true, true},
+    {"tool bar", nullptr, true, true},
+    {"multi tool bar", nullptr, true, true},
+    {"animation image", nullptr, true, true},
+    {"tree", nullptr, true, false},
+    {"list office", nullptr, true, false},
+    {"HTML view", nullptr, true, false},
+    {"Flash view", nullptr, true, true},
+    {"list window", nullptr, true, false},
+    {"scroll bar", nullptr, false, true},
+    {"scroll bar with arrows", nullptr, false, true},
+    {"modal screen", nullptr, false, true},
+    {"container", nullptr, false, true},
+};
+
+} // namespace
+
+const FactoryEntry& Factory(EGUI_ELEMENT_KIND kind) {
+    static const FactoryEntry kNone{"unknown", nullptr, false, false};
+    return kind >= 0 && kind < EGUIK_COUNT ? kFactories[kind] : kNone;
+}
+
+} // namespace tessel::gui

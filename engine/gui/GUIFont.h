@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "tessel/gui/IGUIFont.h"
+
+namespace platform {
+class Font;
+}
+class IGUIEnvironment;
+class ITQEngine;
+class ITexture;
+
+// A GUI font over the platform's glyph service. Each UTF-16 code unit is
+// rasterised on first use into an engine texture of its own (kept until the
+// font goes) with the metrics of its outline; text is drawn one stretched quad
+// per glyph. Glyph tops and line breaks of Draw sit 6 pixels lower than the
+// pen, and GetTextExtent steps lines by size + vSpace: widget layouts count on
+// both.
+class TQ_API CGUIFont : public IGUIFont {
+public:
+    explicit CGUIFont(IGUIEnvironment* environment);
+    ~CGUIFont() override;
+
+    void ReleaseAll() override;
+    CTQSize GetTextExtent(const char16_t* text) override;
+    char16_t GetCharacterFromPos(const char16_t* text, float x, float y) override;
+    int GetCharacterIndexAtX(const char16_t* text, float x) override;
+    float GetCharWidth(char16_t ch, bool useCache) override;
+    void SetKerningWidth(float width) override { m_hSpace = width; }
+    void SetKerningHeight(float height) override { m_vSpace = height; }
+    CTQColor SetColor(const CTQColor& color) override;
+    float GetKerningWidth() override { return m_hSpace; }
+    float GetKerningHeight() override { return m_vSpace; }
+    float GetSize() override { return m_size; }
+    float GetAlignedX(const CTQRect& rect, const char16_t* text, int hAlign) override;
+    void DrawAligned(const CTQRect& rect, const char16_t* text, int hAlign, int vAlign, float z) override;
+    void DrawOutlined(float x, float y, const char16_t* text, const CTQColor& outline, float z) override;
+    void Draw(float x, float y, const char16_t* text, float z) override;
+    bool Create(const char16_t* face, int size, bool bold, bool antialias, bool italic) override;
+    CTQColor GetColor() override { return m_color; }
+
+    struct Glyph {
+        ITexture* texture = nullptr;
+        float width = 0.0f;
+        float height = 0.0f;
+        float xOffset = 0.0f;
+        float yOffset = 0.0f;
+        float advance = 0.0f;
+    };
+    // The cached glyph of a code unit, rasterised if needed; null for 0xFFFF.
+    const Glyph* GetGlyph(char16_t ch);
+    int GetAscent() const { return m_ascent; }
+    int GetGlyphFormat() const { return m_glyphFormat; }
+    const std::u16string& GetFaceName() const { return m_faceName; }
+    bool IsBold() const { return m_bold; }
+
+private:
+    // Glyphs in pages of 256 code units, a page made when one of its code units
+    // is first met: a direct index without a table of 65 535 entries per font.
+    using Page = std::array<Glyph, 256>;
+    Glyph& Entry(char16_t ch);
+    void Rasterise(char16_t ch, Glyph& glyph);
+
+    std::array<std::unique_ptr<Page>, 256> m_pages;
+    float m_size = 0.0f;
+    int m_ascent = 0;
+    int m_glyphFormat = 1;
+    float m_hSpace = 0.0f;
+    float m_vSpace = 0.0f;
+    std::shared_ptr<platform::Font> m_font;
+    CTQColor m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    IGUIEnvironment* m_environment;
+    ITQEngine* m_engine;
+    std::u16string m_faceName;
+    int m_pixelSize = 0;
+    bool m_bold = false;
+    bool m_antialias = false;
+    bool m_italic = false;
+};

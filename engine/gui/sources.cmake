@@ -1,0 +1,12 @@
+target_sources(Tessel PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GUIElement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIEnvironment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIFactories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIFont.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIStaticText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIElem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEnv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIStaticText.cpp
+)

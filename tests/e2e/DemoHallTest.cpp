@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DevServer.h"
+#include "PackageWriter.h"
+#include "host/TQPlayer.h"
+#include "host/WBMainWnd.h"
+#include "login/MainDlg.h"
+#include "net/RDCrypt.h"
+#include "platform/Image.h"
+#include "platform/Os.h"
+#include "platform/Window.h"
+#include "shell/TQApp.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The demo installation's hall, as the build made it beside the test program:
+// its GUI page is built from a skin script and drawn over the backdrop, and
+// the hall's picture shows the page's text where the skin puts it.
+TEST(EndToEnd, DemoHallShowsItsGuiPage) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string hallPackage = read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+
+    devserver::Options options;
+    options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
+    std::string error;
+    ASSERT_TRUE(devserver::ParseAccounts("demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo\n",
+                                         options.accounts, error));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    {
+        CTQPackageWriter login;
+        ASSERT_TRUE(login.AddData("server.luac",
+                                  "Login_Server = { { EnName = \"DX\", Count = 1, Address1 = \"127.0.0.1:" +
+                                      std::to_string(server.Port(devserver::kLogin)) + "\" } }",
+                                  error));
+        ASSERT_TRUE(login.Write(dir.Path() + "login.tqp", error)) << error;
+        CTQLoginEvent config;
+        ASSERT_TRUE(config.LoadConfig(u"config.db"));
+        config.History() = {u"demo"};
+        config.SetAccount(u"demo", 0);
+        config.SetPassword(u"123456");
+        config.SetSavePassword(true);
+        config.SetAutoLogin(true);
+        config.SetLine(u"DX1", 1);
+        ASSERT_TRUE(config.SaveConfig());
+        CTQApp::DestroyInstance();
+    }
+
+    RegisterLoginDialog();
+    CTQApp* app = CTQApp::Instance();
+    ASSERT_TRUE(app->InitRuntime());
+    ASSERT_TRUE(app->RunLoginPhase(SW_SHOWNORMAL));
+    ASSERT_TRUE(app->IsLoggedIn());
+    // The picture after a few frames; the main window then closes.
+    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
+    app->RunMainLoop();
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    server.Stop();
+
+    std::string png = read(dir.Path() + "hall.png");
+    platform::SetProgramDirectory("");
+    platform::image::Image image;
+    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
+    ASSERT_GE(image.width, 712);
+    ASSERT_GE(image.height, 240);
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    // Colours within a step of rounding.
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+    };
+    // The panel's colour at its corners, clear of the text.
+    EXPECT_TRUE(near(at(316, 44), 24, 40, 72));
+    EXPECT_TRUE(near(at(705, 230), 24, 40, 72));
+    // Pixels of a colour in a rectangle of the screen.
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [&](uint32_t c) { return near(c, 255, 255, 255); };
+    auto yellow = [&](uint32_t c) { return near(c, 255, 220, 120); };
+    // The title: eight 24-pixel characters, white, centred in its line.
+    int titleMiddle = count(412, 48, 612, 88, white);
+    EXPECT_GT(titleMiddle, 300);
+    EXPECT_EQ(count(312, 48, 400, 88, white), 0); // the line's ends stay empty
+    EXPECT_EQ(count(624, 48, 712, 88, white), 0);
+    // The first line of text, yellow, from the left of its rectangle.
+    EXPECT_GT(count(336, 110, 500, 134, yellow), 100);
+    EXPECT_EQ(count(312, 110, 334, 134, yellow), 0);
+    // The second line holds fewer characters than the first.
+    int first = count(336, 110, 712, 134, yellow);
+    int second = count(336, 144, 712, 168, yellow);
+    EXPECT_GT(second, 50);
+    EXPECT_LT(second, first);
+    // The last line is outlined: white text with black around it.
+    EXPECT_GT(count(412, 190, 612, 220, white), 100);
+    EXPECT_GT(count(412, 190, 612, 220, [](uint32_t c) { return c == 0; }), 50);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include <lua.hpp>
+
+#include <cstring>
+#include <string>
+
+#include "GuiFixture.h"
+#include "gui/GUIStaticText.h"
+#include "tessel/resources/TQScriptFile.h"
+
+namespace {
+
+class GUILuaTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        CTQEngineImpl* engine = MakeEngine();
+        REQUIRE_GUI(engine);
+        L = luaL_newstate();
+        engine->RegisterScript(L);
+    }
+    void TearDown() override {
+        if (L != nullptr)
+            lua_close(L);
+        GuiFixture::TearDown();
+    }
+    void Run(const std::string& source) {
+        ASSERT_EQ(luaL_dostring(L, source.c_str()), 0) << lua_tostring(L, -1);
+    }
+    double Number(const char* expr) {
+        Run(std::string("__v = ") + expr);
+        lua_getglobal(L, "__v");
+        double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    std::string Text(const char* expr) {
+        Run(std::string("__v = tostring(") + expr + ")");
+        lua_getglobal(L, "__v");
+        std::string v = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    lua_State* L = nullptr;
+};
+
+TEST_F(GUILuaTest, TablesHandlerAndEventNames) {
+    Run("function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end");
+    EXPECT_EQ(Number("count(TQGUI.ENV)"), 12);
+    EXPECT_EQ(Number("count(TQGUI.ELEM)"), 55);
+    EXPECT_EQ(Number("count(TQGUI.MouseEvent)"), 11);
+    EXPECT_EQ(Number("count(TQGUI.GUIEvent)"), 52);
+    EXPECT_EQ(Number("TQGUI.GUIEvent.ELEMENT_FOCUS_LOST"), 0);
+    EXPECT_EQ(Number("TQGUI.GUIEvent.LISTREPROT_LEFTUP"), 23);
+    EXPECT_EQ(Number("TQGUI.GUIEvent.IMG_MOVE"), 51);
+    EXPECT_EQ(Text("TQGUI.GUIEvent.VIDEO_ADD_FRIEND"), "nil");
+    EXPECT_EQ(Number("TQGUI.MouseEvent.LMOUSE_PRESSED_DOWN"), 0);
+    EXPECT_EQ(Number("TQGUI.MouseEvent.MOUSE_WHEEL"), 10);
+    EXPECT_EQ(Text("TQGUI_Handler.Type"), "GUIEnvironment");
+    EXPECT_EQ(Text("TQGUI.ENV.GetRootGUIElement().Pointer == TQGUI_Handler.Pointer"), "true");
+    EXPECT_EQ(Text("TQGUI.ENV.GetVideoDriver()"), "nil");
+    EXPECT_EQ(Text("getmetatable(TQGUI.ELEM)"), "nil");
+    // Registering again replaces the tables.
+    Run("old = TQGUI");
+    CTQEngineImpl::Instance()->RegisterScript(L);
+    EXPECT_EQ(Text("old ~= TQGUI and TQGUI.STX ~= nil"), "true");
+}
+
+// Every function of the element and static-text tables, and the environment's,
+// given nil, a forged handle, a stale handle, a texture's handle and odd
+// values in every place: nothing breaks, and the getters answer neutrally.
+TEST_F(GUILuaTest, EveryFunctionSurvivesBadHandles) {
+    Run(R"(
+        local stale = TQGUI.STX.DYTAddStaticText(nil, 1, "0,0,10,10", "x", nil)
+        TQGUI.ELEM.Remove(stale)
+        local tex = TQEngine.TextureCreate(4, 4)
+        local live = TQGUI.STX.DYTAddStaticText(nil, 2, "0,0,10,10", "y", nil)
+        bad = { false, 0, -1, 1e300, 0/0, "text", {}, {Pointer = 12345}, {Pointer = 4096, Type = "GUIStaticText"},
+                stale, tex, {Pointer = tex.Pointer, Type = "GUIElement"}, TQGUI_Handler }
+        calls = 0
+        for _, t in ipairs({TQGUI.ELEM, TQGUI.STX, TQGUI.ENV}) do
+            for name, f in pairs(t) do
+                for _, b in ipairs(bad) do
+                    for n = 1, 7 do
+                        local args = {}
+                        for i = 1, n do args[i] = b end
+                        pcall(f, unpack(args, 1, n))
+                        -- the bad value in one place, live and sane values elsewhere
+                        for place = 1, n do
+                            local mixed = {}
+                            for i = 1, n do mixed[i] = (i == 1) and live or 1 end
+                            mixed[place] = b
+                            pcall(f, unpack(mixed, 1, n))
+                        end
+                        calls = calls + 1
+                    end
+                end
+            end
+        end
+    )");
+    EXPECT_GT(Number("calls"), 0);
+    // The neutral answers for a handle that names no live element.
+    Run(R"(
+        local stale = TQGUI.STX.DYTAddStaticText(nil, 3, "0,0,10,10", "x", nil)
+        TQGUI.ELEM.Remove(stale)
+        for _, h in ipairs({stale, {Pointer = 12345}, TQEngine.TextureCreate(2, 2)}) do
+            assert(TQGUI.ELEM.GetID(h) == 0)
+            assert(TQGUI.ELEM.GetText(h) == "")
+            assert(TQGUI.ELEM.IsVisible(h) == false)
+            assert(TQGUI.ELEM.GetElemLayer(h, h) == 0)
+            assert(select('#', TQGUI.ELEM.GetTextColor(h)) == 0)
+            assert(select('#', TQGUI.ELEM.GetParent(h)) == 0)
+            assert(select('#', TQGUI.STX.GetTextShowXPos(h)) == 0)
+        end
+        assert(TQGUI.ELEM.GetID(nil) == 0)
+        -- a live element of another kind is no static text
+        assert(select('#', TQGUI.STX.GetTextShowXPos(TQGUI_Handler)) == 0)
+    )");
+}
+
+TEST_F(GUILuaTest, ElementFunctionsWorkOnLiveHandles) {
+    Run(R"(
+        local p = TQGUI.STX.DYTAddStaticText(nil, 10, "20,30,100,50", "parent", "DEFAULT_EFONT_4")
+        assert(p.Type == "GUIStaticText")
+        local c = TQGUI.STX.DYTAddStaticText(p, 11, "5,5,10,10", "child", nil)
+        local g = TQGUI.STX.DYTAddStaticText(c, 12, "1,1,2,2", "", nil)
+        assert(TQGUI.ELEM.GetText(p) == "parent")
+        assert(TQGUI.ELEM.GetParent(c).Pointer == p.Pointer)
+        assert(TQGUI.ELEM.IsMyChild(p, g) == true)
+        assert(TQGUI.ELEM.IsMyChild(g, p) == false)
+        assert(TQGUI.ELEM.GetElementFromId(TQGUI_Handler, 11, nil) == nil)
+        assert(TQGUI.ELEM.GetElementFromId(TQGUI_Handler, 11, true).Pointer == c.Pointer)
+        TQGUI.ELEM.SetRelativeRect(c, "10,10,50,20")
+        local l, t, r, b = TQGUI.ELEM.GetRelativeRect(c)
+        assert(l == 10 and t == 10 and r == 60 and b == 30)
+        local gl, gt = TQGUI.ELEM.GetAbsoluteRect(g)
+        assert(gl == 20 + 10 + 1 and gt == 30 + 10 + 1)
+        TQGUI.ELEM.SetTextColor(c, "255,1,2,3")
+        local a, r2, g2, b2 = TQGUI.ELEM.GetTextColor(c)
+        assert(a == 255 and r2 == 1 and g2 == 2 and b2 == 3)
+        assert(select('#', TQGUI.ENV.GetFocus()) == 0)
+        assert(TQGUI.ENV.SetFocus(c) == true)
+        assert(TQGUI.ENV.GetFocus().Type == "GUIStaticText")
+        assert(TQGUI.ENV.IsFocus(c) == true)
+        assert(TQGUI.ENV.RemoveFocus(c) == true)
+        TQGUI.ELEM.SetToolTip(c, g)
+        assert(TQGUI.ELEM.GetToolTip(c).Pointer == g.Pointer)
+        assert(TQGUI.ELEM.GetParent(g) == nil)
+        TQGUI.ELEM.SetDragWindow(p, true)
+        assert(TQGUI.ELEM.GetDragWindow(p) == true)
+        assert(TQGUI.ELEM.AddChild(c, p) == false) -- no loops
+        assert(TQGUI.STX.RESAddStaticText(nil, 1, "T") == nil) -- no skin script
+        local w, h = TQGUI.ELEM.GetSize(p)
+        assert(w == 100 and h == 50)
+        TQGUI.STX.ScrollText(c, true)
+        assert(TQGUI.STX.GetTextShowXPos(c) == 50)
+    )");
+}
+
+TEST_F(GUILuaTest, SkinScriptsAreTakenBackOnlyByTheirAddresses) {
+    const char* skin = "LABEL = { RECT = '1,2,30,40', TEXT = 'skin', INNERCOLOR = '255,0,0,0' }";
+    CTQScriptFile* s =
+        m_env->CreateSkinScript(u"mem", skin, static_cast<unsigned>(strlen(skin)), SCRIPTFILE_CHUNK);
+    ASSERT_NE(s, nullptr);
+    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(s)));
+    lua_setglobal(L, "skin");
+    Run(R"(
+        assert(TQGUI.ENV.SetSkinScript(skin + 16) == nil)  -- not a script the GUI holds
+        assert(TQGUI.ENV.SetSkinScript(12345) == nil)
+        assert(TQGUI.ENV.RemoveSkinScript(12345) == false)
+        assert(TQGUI.ENV.SetSkinScript(skin) == 0)
+        local t = TQGUI.STX.RESAddStaticText(nil, 4, "LABEL")
+        assert(t ~= nil and TQGUI.ELEM.GetText(t) == "skin")
+        assert(TQGUI.ENV.CreateSkinScript("NoSuchSkin.lua", 1) == 0)
+        assert(TQGUI.ENV.CreateSkinScript(nil, 1) == nil)
+        assert(TQGUI.ENV.RemoveSkinScript(skin) == true)
+        assert(TQGUI.ENV.SetSkinScript(skin) == skin) -- still current, so still held
+    )");
+    auto* text = static_cast<CGUIStaticText*>(Root()->GetElementFromId(4, false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetDrawBorder().a, 1.0f);
+}
+
+TEST_F(GUILuaTest, ScriptHandlersMayRemoveElementsDuringEvents) {
+    Run(R"(
+        parent = TQGUI.STX.DYTAddStaticText(nil, 1, "0,0,100,100", "", nil)
+        target = TQGUI.STX.DYTAddStaticText(parent, 2, "0,0,50,50", "", nil)
+        sibling = TQGUI.STX.DYTAddStaticText(parent, 3, "60,0,30,30", "", nil)
+        function handler(kind, caller)
+            TQGUI.ELEM.Remove(sibling)
+            TQGUI.ELEM.Remove(caller)
+            TQGUI.ELEM.Remove(parent)
+            seen = kind
+            return true
+        end
+    )");
+    m_host_receiver.onEvent = [&](const InputEvent& e) {
+        if (e.type != EET_GUI_EVENT)
+            return false;
+        lua_getglobal(L, "handler");
+        lua_pushinteger(L, e.gui.guiKind);
+        e.gui.caller->PushToLua(L);
+        EXPECT_EQ(lua_pcall(L, 2, 1, 0), 0);
+        bool handled = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return handled;
+    };
+    IGUIElement* target = Root()->GetElementFromId(2, true);
+    ASSERT_NE(target, nullptr);
+    // The pointer arrives over the element: ELEMENT_HOVERED bubbles to the host.
+    Mouse(EMIE_MOUSE_MOVED, 10, 10);
+    EXPECT_EQ(Number("seen"), EGET_ELEMENT_HOVERED);
+    EXPECT_TRUE(Root()->GetChildren().empty());
+    // The hover still holds the element; the tree does not.
+    Run("assert(TQGUI.ELEM.GetID(target) == 2 and TQGUI.ELEM.GetParent(target) == nil)");
+    Mouse(EMIE_MOUSE_MOVED, 200, 200);
+    Run("assert(TQGUI.ELEM.GetID(target) == 0 and TQGUI.ELEM.IsVisible(target) == false)");
+}
+
+TEST_F(GUILuaTest, ScriptsHoldElementsByReference) {
+    Run(R"(
+        kept = TQGUI.STX.DYTAddStaticText(nil, 5, "0,0,10,10", "kept", nil)
+        TQEngine.ObjAddRef("GUIElement", kept)
+        TQGUI.ELEM.Remove(kept)
+        assert(TQGUI.ELEM.GetText(kept) == "kept")
+        TQEngine.ObjRelease("GUIElement", kept)
+        assert(TQGUI.ELEM.GetText(kept) == "")
+    )");
+}
+
+} // namespace

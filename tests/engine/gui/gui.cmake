@@ -1,0 +1,8 @@
+# The GUI toolkit: the element tree, the environment, fonts, the static text and
+# the TQGUI tables, on an engine drawing through the recording device (and
+# through OpenGL for the pixels of glyphs).
+tessel_test(gui_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIElementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIEnvironmentTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GUIFontTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUILuaTest.cpp
+  LIBS Tessel testsupport PkgConfig::LUA51)
+target_include_directories(gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
