@@ -1,6 +1,8 @@
 #include "host/TQBaseWindow.h"
 
 #include "extras/TQXml.h"
+#include "extras/WBParticle.h"
+#include "host/TQGameLuaApi.h"
 #include "net/NetLuaApi.h"
 
 #include <cstdio>
@@ -47,20 +49,15 @@ bool CTQBaseWindow::Attach(lua_State* L) {
 }
 
 void CTQBaseWindow::RegisterFunctions(lua_State* L) {
-    // TQGame carries the game-main object; its functions come with the client's
-    // Lua API.
-    lua_newtable(L);
-    lua_pushstring(L, "Pointer");
-    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(m_gameMain)));
-    lua_settable(L, -3);
-    lua_setglobal(L, "TQGame");
+    RegisterGameLuaApi(L, m_gameMain);
     if (m_engine != nullptr)
         m_engine->RegisterScript(L);
     else
         luaL_openlibs(L);
     RegisterXmlLuaApi(L);
     RegisterNetworkLuaApi(L);
-    // WBMusic and WBParticle are registered here by their modules as they are built.
+    // WBMusic is registered here by its module when it is built.
+    RegisterParticleLuaApi(L);
 }
 
 void CTQBaseWindow::EnsureState() {
