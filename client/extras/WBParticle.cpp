@@ -298,6 +298,12 @@ int CWBParticleManager::AddPS(const char* definitionFile, const char* textureNam
         m_engine->SpriteLoad(texture.c_str(), rect.x1, rect.y1, rect.GetWidth(), rect.GetHeight());
     if (params.sprite == nullptr)
         return -1;
+    // The engine makes a sprite even of a texture it could not load; such a
+    // system would draw nothing but blank quads.
+    if (params.sprite->GetTexture() == nullptr) {
+        params.sprite->Drop();
+        return -1;
+    }
     return Add(std::make_unique<CWBParticleSystem>(params));
 }
 
