@@ -278,6 +278,8 @@ protected:
         uint8_t block[CTQPlayer::kSize] = {};
         block[0] = 0x11; // user id 10001
         block[1] = 0x27;
+        block[7] = 0xD2; // money 1234
+        block[8] = 0x04;
         const char16_t nick[] = u"Tester";
         std::memcpy(block + 41, nick, sizeof nick);
         LocalPlayer().Fill(block, sizeof block);
@@ -494,6 +496,58 @@ TEST_F(WindowApi, ParticlesAreDrawnOverTheGuiAndTheScriptsDrawing) {
     EXPECT_EQ(at(103, 103), 0xFF0000u); // a spark
     EXPECT_EQ(at(400, 400), 0x0000FFu); // the script's drawing
     EXPECT_EQ(at(90, 90), 0x0000FFu);   // beyond the sparks' jitter
+}
+
+} // namespace
+
+namespace {
+
+// The demo hall's own effects: its particles.lua with the definition files and
+// sprite that the build made, a click and the timer's fountain on screen.
+TEST_F(WindowApi, TheDemoHallsSparksAndFountainShow) {
+    for (const char* file :
+         {"hall/Particle/spark.psi", "hall/Particle/fountain.psi", "hall/Image/particle.png"})
+        m_dir.Write(file, testsupport::TempDir::Read(std::string(DEMO_BIN_DIR) + "/" + file));
+    std::string script =
+        testsupport::TempDir::Read(std::string(DEMO_SOURCE_DIR) + "/hall/Script/particles.lua");
+    ASSERT_FALSE(script.empty());
+    CWBMainWnd::SetClosingScreenshot(u"shot.png", 36);
+    int result = RunHall(script + R"(
+        quit_at_init = false
+        hall_log = function(text) logged = (logged or "") .. text .. "\n" end
+        function hall_init() hall_particles.init() end
+        function l_GameWnd:lf_FrameUpdate()
+            frames = frames + 1
+            hall_particles.frame(frames)
+            -- a left press at 200, 200, as lf_MouseEvent hands it on
+            if frames == 30 then hall_particles.mouse(0, 200, 200) end
+            if frames == 31 then
+                -- the window closes after its picture: what the hall saw goes to a file
+                local h = TQGame.CreateFile("seen.txt", 1)
+                TQGame.WriteFileString(h, hall_particles.nickname .. "," .. hall_particles.money .. "," .. logged)
+                TQGame.CloseFile(h)
+            end
+            return false
+        end
+    )");
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(testsupport::TempDir::Read(m_dir.Path() + "seen.txt"),
+              std::string("Tester,1234,player Tester, money 1234\n") + '\0');
+    std::string png = testsupport::TempDir::Read(m_dir.Path() + "shot.png");
+    platform::image::Image shot;
+    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), shot)) << "no picture";
+    auto lit = [&shot](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if ((shot.pixels[static_cast<size_t>(y * shot.width + x)] & 0xFFFFFF) != 0)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(lit(140, 140, 260, 260), 50); // the sparks around the click
+    EXPECT_GT(lit(452, 520, 572, 640), 50); // the fountain above its place
+    EXPECT_EQ(lit(700, 100, 900, 300), 0);  // nothing elsewhere
 }
 
 } // namespace

@@ -1,2 +1,3 @@
 Hall\Script\hall.lua
 Hall\Script\input.lua
+Hall\Script\particles.lua

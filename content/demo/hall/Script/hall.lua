@@ -14,6 +14,7 @@ hall_log = log
 function l_GameWnd:lf_InitWindow()
     started = true
     log("lf_InitWindow: the hall is running")
+    if hall_particles then hall_particles.init() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
@@ -21,6 +22,7 @@ function l_GameWnd:lf_FrameUpdate()
     if frames == 1 or frames % 250 == 0 then
         log("lf_FrameUpdate: frame " .. frames)
     end
+    if hall_particles then hall_particles.frame(frames) end
     return false
 end
 
