@@ -12,5 +12,6 @@ target_link_libraries(clientlib PUBLIC pugixml::pugixml)
 target_sources(clientlib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VideoChatLua.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WBParticle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WBParticleList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WBParticleLua.cpp
 )
