@@ -22,9 +22,12 @@ int ArgIndex(lua_State* L, int count, int i) {
     return index >= 1 ? index : 0;
 }
 
+// Numbers beyond the 32-bit range (or NaN) read as 0 rather than being
+// converted out of range.
 int ArgInt(lua_State* L, int count, int i) {
     int index = ArgIndex(L, count, i);
-    return index != 0 ? static_cast<int>(lua_tointeger(L, index)) : 0;
+    lua_Number n = index != 0 ? lua_tonumber(L, index) : 0;
+    return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : 0;
 }
 
 // User ids and window handles also arrive as text (NNVAddUser answers its
