@@ -4,6 +4,7 @@
 // particle run) drawn directly with the engine. 800 × 600, 16 × 16 sprite.
 // Each side's figure is the median of several runs taken in turn. Prints:
 //   particles systems=20 particles=<n> ms/frame=<p> direct ms/frame=<d> ratio=<p/d> over=<p-d> ms
+//   ... update-only ms/frame=<u> (the update of all systems without drawing)
 //   bench_particles [--frames=<n>] [--runs=<n>]
 
 #include <algorithm>
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kSystems; ++i) {
             sprite->Grab(); // each system drops one reference
             auto system = std::make_unique<CWBParticleSystem>(Spray(sprite));
-            system->SetPos(80.0f + 160.0f * static_cast<float>(i % 5), 75.0f + 150.0f * static_cast<float>(i / 5),
-                           false);
+            system->SetPos(80.0f + 160.0f * static_cast<float>(i % 5),
+                           75.0f + 150.0f * static_cast<float>(i / 5), false);
             system->Fire();
             manager.Add(std::move(system));
         }
@@ -114,16 +115,37 @@ int main(int argc, char** argv) {
         return ms;
     };
 
-    std::vector<double> particleTimes, directTimes;
+    // The update alone, without drawing: what the particles cost the CPU.
+    auto updateRun = [&] {
+        CTQRandom::Random_Seed(4242);
+        CWBParticleManager manager(engine);
+        for (int i = 0; i < kSystems; ++i) {
+            sprite->Grab();
+            auto system = std::make_unique<CWBParticleSystem>(Spray(sprite));
+            system->Fire();
+            manager.Add(std::move(system));
+        }
+        for (int i = 0; i < drawbench::kWarmupFrames; ++i)
+            manager.UpdateAll();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < args.frames; ++i)
+            manager.UpdateAll();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+               args.frames;
+    };
+
+    std::vector<double> particleTimes, directTimes, updateTimes;
     for (int r = 0; r < runs; ++r) {
         particleTimes.push_back(particleRun(false));
         directTimes.push_back(directRun());
+        updateTimes.push_back(updateRun());
     }
     size_t quads = recorded.empty() ? 0 : recorded.back().size();
     double p = Median(particleTimes), d = Median(directTimes);
-    std::printf("particles systems=%d particles=%zu ms/frame=%.3f direct ms/frame=%.3f ratio=%.3f over=%.3f ms "
-                "(target: at most direct + 2 ms)\n",
-                kSystems, quads, p, d, p / d, p - d);
+    std::printf(
+        "particles systems=%d particles=%zu ms/frame=%.3f direct ms/frame=%.3f ratio=%.3f over=%.3f ms "
+        "(target: at most direct + 2 ms) update-only ms/frame=%.3f\n",
+        kSystems, quads, p, d, p / d, p - d, Median(updateTimes));
     sprite->Drop();
     return 0;
 }
