@@ -160,13 +160,19 @@ void CWBParticleSystem::Update(float dt) {
             p = m_particles[static_cast<size_t>(m_count)];
             continue;
         }
-        CTQVector a = p.location - m_location;
-        a.Normalize();
-        CTQVector radial = a * p.radialAccel;
-        CTQVector tangential = CTQVector(-a.y, a.x) * p.tangentialAccel;
-        p.velocity += (radial + tangential) * dt;
+        // The vector steps written out on floats: the same arithmetic as the
+        // engine's vector operations, without a call into the engine for each.
+        float ax = p.location.x - m_location.x, ay = p.location.y - m_location.y;
+        float rc = TQInvSqrt(ax * ax + ay * ay);
+        ax *= rc;
+        ay *= rc;
+        float radialX = ax * p.radialAccel, radialY = ay * p.radialAccel;
+        float tangentialX = -ay * p.tangentialAccel, tangentialY = ax * p.tangentialAccel;
+        p.velocity.x += (radialX + tangentialX) * dt;
+        p.velocity.y += (radialY + tangentialY) * dt;
         p.velocity.y += p.gravity * dt;
-        p.location += p.velocity * dt;
+        p.location.x += p.velocity.x * dt;
+        p.location.y += p.velocity.y * dt;
         p.spin += p.spinDelta * dt;
         p.size += p.sizeDelta * dt;
         p.color.r += p.colorDelta.r * dt;
