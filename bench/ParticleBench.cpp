@@ -136,8 +136,15 @@ int main(int argc, char** argv) {
 
     std::vector<double> particleTimes, directTimes, updateTimes;
     for (int r = 0; r < runs; ++r) {
-        particleTimes.push_back(particleRun(false));
-        directTimes.push_back(directRun());
+        // Taken in turn, each side first every other run, so that neither
+        // always follows the other.
+        if (r % 2 == 0) {
+            particleTimes.push_back(particleRun(false));
+            directTimes.push_back(directRun());
+        } else {
+            directTimes.push_back(directRun());
+            particleTimes.push_back(particleRun(false));
+        }
         updateTimes.push_back(updateRun());
     }
     size_t quads = recorded.empty() ? 0 : recorded.back().size();
