@@ -551,3 +551,41 @@ TEST_F(WindowApi, TheDemoHallsSparksAndFountainShow) {
 }
 
 } // namespace
+
+namespace {
+
+// The particles advance by 0.04 s at every engine update, before
+// lf_FrameUpdate, however long a frame took (here one that sleeps).
+TEST_F(WindowApi, ParticlesAdvanceByTheFixedStepEveryFrame) {
+    m_dir.Write("fx/spark.psi", RedSpark(25)); // one particle a step
+    WriteSquare(m_dir, "fx/dot.png", 0xFFFFFFFF);
+    uint32_t start = platform::TickCount();
+    EXPECT_EQ(RunHall(R"(
+        quit_at_init = false
+        function hall_init()
+            system = WBParticle.AddPS("fx\\spark.psi", "fx\\dot.png", "0,0,8,8")
+            WBParticle.SetLifetime(system, 100)
+            WBParticle.Fire(system)
+        end
+        function l_GameWnd:lf_FrameUpdate()
+            frames = frames + 1
+            if frames == 3 then TQGame.Sleep(300) end
+            if frames == 10 then TQGame.MainMessage(0, 1, 0, 0, "") end
+            return false
+        end
+    )"),
+              0);
+    EXPECT_GE(platform::TickCount() - start, 300u + 9u * 40u - 20u); // the sleep blocked the frames
+    lua_State* L = Lua();
+    ASSERT_NE(L, nullptr);
+    lua_getglobal(L, "frames");
+    int frames = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(frames, 10);
+    CWBParticleSystem* system = CWBMainWnd::Existing()->Particles()->Find(1);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->Count(), frames);
+    EXPECT_NEAR(system->Age(), frames * 0.04f, 1e-4f);
+}
+
+} // namespace
