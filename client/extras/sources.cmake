@@ -8,3 +8,11 @@ target_sources(clientlib PRIVATE
 )
 target_sources(clientlib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WBMusic.cpp)
 target_link_libraries(clientlib PUBLIC pugixml::pugixml)
+
+# Particle systems and the video-chat binding of the TQGame table.
+target_sources(clientlib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/VideoChatLua.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WBParticle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WBParticleList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WBParticleLua.cpp
+)

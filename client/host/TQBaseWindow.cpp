@@ -2,6 +2,8 @@
 
 #include "extras/TQXml.h"
 #include "extras/WBMusic.h"
+#include "extras/WBParticle.h"
+#include "host/TQGameLuaApi.h"
 #include "net/NetLuaApi.h"
 
 #include <cstdio>
@@ -49,13 +51,7 @@ bool CTQBaseWindow::Attach(lua_State* L) {
 }
 
 void CTQBaseWindow::RegisterFunctions(lua_State* L) {
-    // TQGame carries the game-main object; its functions come with the client's
-    // Lua API.
-    lua_newtable(L);
-    lua_pushstring(L, "Pointer");
-    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(m_gameMain)));
-    lua_settable(L, -3);
-    lua_setglobal(L, "TQGame");
+    RegisterGameLuaApi(L, m_gameMain);
     if (m_engine != nullptr)
         m_engine->RegisterScript(L);
     else
@@ -63,7 +59,7 @@ void CTQBaseWindow::RegisterFunctions(lua_State* L) {
     RegisterXmlLuaApi(L);
     RegisterNetworkLuaApi(L);
     RegisterMusicLuaApi(L);
-    // WBParticle is registered here by its module as it is built.
+    RegisterParticleLuaApi(L);
 }
 
 void CTQBaseWindow::EnsureState() {

@@ -1,5 +1,6 @@
 #include "host/WBMainWnd.h"
 
+#include "extras/WBParticle.h"
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
 #include "login/LocalIni.h"
@@ -71,8 +72,12 @@ bool CWBMainWnd::CreateMainWindow(const std::u16string& title, int width, int he
 
 bool CWBMainWnd::FrameCallback() {
     CWBMainWnd* wnd = Existing();
-    // The particle systems are advanced here by a fixed 0.04 s per update.
-    return wnd != nullptr && wnd->m_script.FrameUpdate();
+    if (wnd == nullptr)
+        return false;
+    // The particles advance by a fixed step per update, whatever time passed.
+    if (wnd->m_particles != nullptr)
+        wnd->m_particles->UpdateAll(CWBParticleManager::kTimeStep);
+    return wnd->m_script.FrameUpdate();
 }
 
 bool CWBMainWnd::RenderCallback() {
@@ -109,6 +114,8 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     m_engine->SetState(TQS_DONTSUSPEND, true);
     m_engine->SetState(TQS_TRAYICON, true);
     m_engine->SetTrayIcon(m_smallIcon);
+    m_particles = std::make_unique<CWBParticleManager>(m_engine);
+    CWBParticleManager::SetCurrent(m_particles.get());
 
     // Without a device the hall cannot run, but the connections are still made;
     // a hall whose script list is missing or fails stops here, unconnected.
@@ -158,6 +165,8 @@ void CWBMainWnd::OnDestroy(WPARAM wParam) {
     delete m_gameMain;
     m_gameMain = nullptr;
     m_script.SetGameMain(nullptr);
+    // The systems let go of their sprites while the engine that made them lives.
+    m_particles.reset();
     if (m_engine != nullptr) {
         m_engine->Release();
         m_engine = nullptr;
@@ -202,7 +211,9 @@ void CWBMainWnd::RunFrame() {
     m_engine->Clear(0);
     m_engine->BeginScene(nullptr);
     m_engine->Render();
-    // The particle systems draw here.
+    // Over the scene and the GUI, before the frame is presented.
+    if (m_particles != nullptr)
+        m_particles->RenderAll();
     if (!g_screenshotFile.empty() && ++m_frames == g_screenshotFrames) {
         // Read before the frame is presented: afterwards the back buffer's
         // contents are undefined.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/TQBaseWindow.h"
@@ -9,6 +10,7 @@
 
 class ITQEngine;
 class CTQGameMain;
+class CWBParticleManager;
 
 // The main window of the game phase: one borderless window that carries the
 // engine, the hall script's Lua state and the bridge between them.
@@ -33,6 +35,10 @@ public:
     bool OnEvent(const InputEvent&) override { return false; }
 
     HWND GetWindow() const { return m_window; }
+    // Ready once the window has made its game-main object: the client's Lua
+    // functions that need the window do nothing before.
+    bool IsReady() const { return m_gameMain != nullptr; }
+    CWBParticleManager* Particles() const { return m_particles.get(); }
     // The local video window the video-chat kit made when the window opened.
     HWND GetVideoWindow() const { return m_videoWindow; }
     ITQEngine* GetEngine() const { return m_engine; }
@@ -62,6 +68,7 @@ private:
     ITQEngine* m_engine = nullptr;
     CTQGameMain* m_gameMain = nullptr;
     CTQBaseWindow m_script;
+    std::unique_ptr<CWBParticleManager> m_particles;
     uint32_t m_startTime = 0;
     HICON m_smallIcon = nullptr;
     int m_frames = 0;

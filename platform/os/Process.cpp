@@ -1,12 +1,15 @@
 #include "platform/Process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -17,7 +20,8 @@ namespace {
 
 // Starts the program; searchPath looks the executable up on PATH like a shell
 // would, but still without one. Returns the child's id or 0.
-ProcessId Spawn(const std::string& executable, const std::vector<std::string>& args, bool searchPath) {
+ProcessId Spawn(const std::string& executable, const std::vector<std::string>& args, bool searchPath,
+                int outputFd = -1) {
     if (executable.empty() || executable.find('\0') != std::string::npos)
         return 0;
     std::vector<char*> argv;
@@ -35,6 +39,12 @@ ProcessId Spawn(const std::string& executable, const std::vector<std::string>& a
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return 0;
+    // A collected output goes to the child's standard output before the other
+    // descriptors are closed.
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Our own descriptors are opened close-on-exec; this also keeps out those of
     // libraries that were not, so the child holds no lock, socket or file of ours.
@@ -125,6 +135,54 @@ bool WaitProcess(ProcessId pid, int& exitCode, int timeoutMs) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
+}
+
+bool RunForOutput(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                  int& exitCode) {
+    output.clear();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    ProcessId pid = Spawn(program, args, true, fds[1]);
+    close(fds[1]);
+    if (pid == 0) {
+        close(fds[0]);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            // A dialog answers one path; more than that is not an answer.
+            if (output.size() < (1u << 20))
+                output.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    return WaitProcess(pid, exitCode, -1);
+}
+
+bool FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || program.empty() || program.find('/') != std::string::npos)
+        return false;
+    std::string folders = path;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool ShellOpen(const std::string& target) {

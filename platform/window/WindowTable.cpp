@@ -950,6 +950,21 @@ bool TrackMouseLeave(HWND hwnd) {
     return true;
 }
 
+bool FlashWindow(HWND hwnd) {
+    std::shared_ptr<WindowRecord> w;
+    {
+        std::lock_guard<std::mutex> lock(G().mutex);
+        w = FindLocked(TopLevelLocked(hwnd));
+    }
+    if (!w)
+        return false;
+    // The desktop decides how a request for attention shows; where it has no
+    // way (the offscreen driver), nothing happens.
+    if (w->sdl && IsVideoThread())
+        SDL_FlashWindow(w->sdl, SDL_FLASH_BRIEFLY);
+    return true;
+}
+
 } // namespace platform
 
 namespace platform::win {

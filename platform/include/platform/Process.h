@@ -28,6 +28,16 @@ PLATFORM_API ProcessId SpawnProcess(const std::string& executable, const std::ve
 // (the child can be waited for again) or when the id is not a child of ours.
 PLATFORM_API bool WaitProcess(ProcessId pid, int& exitCode, int timeoutMs = -1);
 
+// Runs a program found on PATH (argv[0] is its name) with the given arguments,
+// waits for it to end and collects what it wrote to its standard output.
+// Standard input reads nothing and standard error is left as ours. False when it
+// cannot be started; exitCode as for WaitProcess.
+PLATFORM_API bool RunForOutput(const std::string& program, const std::vector<std::string>& args,
+                               std::string& output, int& exitCode);
+
+// Is the program on PATH (an executable regular file in one of its folders)?
+PLATFORM_API bool FindOnPath(const std::string& program);
+
 // Opens a file or address with the desktop's default program, through xdg-open
 // found on PATH. The target is handed over as one argument. False when the target
 // is empty or starts with "-" (it would be read as an option), or when xdg-open

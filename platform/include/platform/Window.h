@@ -139,6 +139,9 @@ PLATFORM_API std::vector<RECT> GetWindowRegion(HWND hwnd);
 PLATFORM_API HWND SetFocus(HWND hwnd);
 PLATFORM_API HWND GetFocus();
 PLATFORM_API HWND GetActiveWindow();
+// Asks the desktop once to draw attention to the window's top-level window
+// (a flashing caption or task-bar entry). False for an unknown window.
+PLATFORM_API bool FlashWindow(HWND hwnd);
 PLATFORM_API bool SetForegroundWindow(HWND hwnd);
 PLATFORM_API HWND SetCapture(HWND hwnd);
 PLATFORM_API bool ReleaseCapture();

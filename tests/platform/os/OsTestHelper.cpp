@@ -57,5 +57,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "exit")
         return std::atoi(argv[2]);
+    if (mode == "print") { // the arguments after the exit code on standard output, one a line
+        for (int i = 3; i < argc; ++i)
+            std::printf("%s\n", argv[i]);
+        return std::atoi(argv[2]);
+    }
     return 21;
 }

@@ -114,6 +114,21 @@ TEST_F(ShellOpenTest, RefusesOptionsAndEmptyTargetsAndFailsWithoutXdgOpen) {
     EXPECT_FALSE(platform::ShellOpen("http://example.invalid/"));
 }
 
+TEST(Process, RunForOutputCollectsStandardOutputAndTheExitCode) {
+    testsupport::TempDir bin;
+    ASSERT_EQ(symlink(OS_TEST_HELPER, (bin.Path() + "helper").c_str()), 0);
+    ostest::ScopedEnv path("PATH", bin.Path());
+    EXPECT_TRUE(platform::FindOnPath("helper"));
+    EXPECT_FALSE(platform::FindOnPath("nothing-of-that-name"));
+    EXPECT_FALSE(platform::FindOnPath("/bin/sh")); // names, not paths
+    std::string output;
+    int code = -1;
+    ASSERT_TRUE(platform::RunForOutput("helper", {"print", "3", "a b", "$(id)"}, output, code));
+    EXPECT_EQ(output, "a b\n$(id)\n");
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(platform::RunForOutput("nothing-of-that-name", {}, output, code));
+}
+
 TEST(ProgramFileName, DropsATrailingExeAndLowersTheProgramName) {
     struct Case {
         std::u16string_view name;

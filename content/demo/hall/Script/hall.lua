@@ -16,6 +16,7 @@ function l_GameWnd:lf_InitWindow()
     log("lf_InitWindow: the hall is running")
     if hall_sound then hall_sound.start() end
     if hall_gui_page then hall_gui_page() end
+    if hall_particles then hall_particles.init() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
@@ -23,6 +24,7 @@ function l_GameWnd:lf_FrameUpdate()
     if frames == 1 or frames % 250 == 0 then
         log("lf_FrameUpdate: frame " .. frames)
     end
+    if hall_particles then hall_particles.frame(frames) end
     return false
 end
 

@@ -10,5 +10,6 @@ function l_GameWnd:lf_MouseEvent(kind, x, y, wheel)
     if kind ~= 8 then -- moves would flood the log
         hall_log(string.format("lf_MouseEvent: kind %d at %d,%d wheel %d", kind, x, y, wheel))
     end
+    if hall_particles then hall_particles.mouse(kind, x, y) end
     return false
 end

@@ -1,0 +1,177 @@
+// The WBParticle table: scripts make and steer the main window's particle
+// systems by their ids. Every function reads its fixed number of arguments from
+// the top of the stack; an id of 0 or less or one not in the list does nothing.
+#include <cmath>
+#include <lua.hpp>
+#include <string>
+
+#include "extras/WBParticle.h"
+#include "tessel/resources/TQScriptFile.h"
+
+namespace {
+
+// The stack index of argument i (0-based) of a function of `count` arguments,
+// or 0 when the call had fewer.
+int ArgIndex(lua_State* L, int count, int i) {
+    int index = lua_gettop(L) - count + 1 + i;
+    return index >= 1 ? index : 0;
+}
+
+// Numbers beyond the 32-bit range (or NaN) read as 0 rather than being
+// converted out of range.
+int ArgInt(lua_State* L, int count, int i) {
+    int index = ArgIndex(L, count, i);
+    lua_Number n = index != 0 ? lua_tonumber(L, index) : 0;
+    return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : 0;
+}
+
+float ArgFloat(lua_State* L, int count, int i) {
+    int index = ArgIndex(L, count, i);
+    return index != 0 ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
+}
+
+bool ArgBool(lua_State* L, int count, int i) {
+    int index = ArgIndex(L, count, i);
+    return index != 0 && lua_toboolean(L, index) != 0;
+}
+
+const char* ArgText(lua_State* L, int count, int i) {
+    int index = ArgIndex(L, count, i);
+    return index != 0 && lua_isstring(L, index) != 0 ? lua_tostring(L, index) : nullptr;
+}
+
+CWBParticleSystem* ArgSystem(lua_State* L, int count) {
+    int id = ArgInt(L, count, 0);
+    CWBParticleManager* manager = CWBParticleManager::Current();
+    return id > 0 && manager != nullptr ? manager->Find(id) : nullptr;
+}
+
+int AddPS(lua_State* L) {
+    CWBParticleManager* manager = CWBParticleManager::Current();
+    int id = manager != nullptr ? manager->AddPS(ArgText(L, 3, 0), ArgText(L, 3, 1), ArgText(L, 3, 2)) : -1;
+    lua_pushinteger(L, id);
+    return 1;
+}
+
+int Fire(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 1))
+        ps->Fire();
+    return 0;
+}
+
+// Positions come as integers.
+float ArgPosition(lua_State* L, int count, int i) {
+    return static_cast<float>(ArgInt(L, count, i));
+}
+
+int FireAt(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 3))
+        ps->FireAt(ArgPosition(L, 3, 1), ArgPosition(L, 3, 2));
+    return 0;
+}
+
+int MoveTo(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 3))
+        ps->MoveTo(ArgPosition(L, 3, 1), ArgPosition(L, 3, 2));
+    return 0;
+}
+
+int SetPos(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 4))
+        ps->SetPos(ArgPosition(L, 4, 1), ArgPosition(L, 4, 2), ArgBool(L, 4, 3));
+    return 0;
+}
+
+lua_Integer Truncated(float value) {
+    // Locations beyond the integer range (or NaN) answer 0 rather than an
+    // out-of-range conversion.
+    if (!(std::fabs(value) < 2.0e9f))
+        return 0;
+    return static_cast<lua_Integer>(value);
+}
+
+int GetVecLocation(lua_State* L) {
+    CWBParticleSystem* ps = ArgSystem(L, 1);
+    lua_pushinteger(L, ps != nullptr ? Truncated(ps->Location().x) : 0);
+    lua_pushinteger(L, ps != nullptr ? Truncated(ps->Location().y) : 0);
+    return 2;
+}
+
+int SetAmount(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 2))
+        ps->Params().emission = ArgInt(L, 2, 1);
+    return 0;
+}
+
+int SetRelative(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 2))
+        ps->Params().relative = ArgBool(L, 2, 1);
+    return 0;
+}
+
+template <float ParticleParams::*Field> int SetNumber(lua_State* L) {
+    if (CWBParticleSystem* ps = ArgSystem(L, 2))
+        ps->Params().*Field = ArgFloat(L, 2, 1);
+    return 0;
+}
+
+// Colour texts "a,r,g,b" through the engine's parser, assigned through the
+// packed form.
+template <CTQColor ParticleParams::*Field> int SetColour(lua_State* L) {
+    CWBParticleSystem* ps = ArgSystem(L, 2);
+    const char* text = ArgText(L, 2, 1);
+    if (ps != nullptr && text != nullptr) {
+        CTQColor colour;
+        CTQScriptFile::GetColor(text, colour);
+        ps->Params().*Field = colour;
+    }
+    return 0;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"AddPS", AddPS},
+    {"Fire", Fire},
+    {"FireAt", FireAt},
+    {"MoveTo", MoveTo},
+    {"SetPos", SetPos},
+    {"GetVecLocation", GetVecLocation},
+    {"SetAmount", SetAmount},
+    {"SetLifetime", SetNumber<&ParticleParams::lifetime>},
+    {"SetParticleLifeMin", SetNumber<&ParticleParams::particleLifeMin>},
+    {"SetParticleLifeMax", SetNumber<&ParticleParams::particleLifeMax>},
+    {"SetDirection", SetNumber<&ParticleParams::direction>},
+    {"SetSpread", SetNumber<&ParticleParams::spread>},
+    {"SetRelative", SetRelative},
+    {"SetSpeedMin", SetNumber<&ParticleParams::speedMin>},
+    {"SetSpeedMax", SetNumber<&ParticleParams::speedMax>},
+    {"SetGravityMin", SetNumber<&ParticleParams::gravityMin>},
+    {"SetGravityMax", SetNumber<&ParticleParams::gravityMax>},
+    {"SetRadialAccelMin", SetNumber<&ParticleParams::radialAccelMin>},
+    {"SetRadialAccelMax", SetNumber<&ParticleParams::radialAccelMax>},
+    {"SetTangentialAccelMin", SetNumber<&ParticleParams::tangentialAccelMin>},
+    {"SetTangentialAccelMax", SetNumber<&ParticleParams::tangentialAccelMax>},
+    {"SetSizeStart", SetNumber<&ParticleParams::sizeStart>},
+    {"SetSizeEnd", SetNumber<&ParticleParams::sizeEnd>},
+    {"SetSizeVar", SetNumber<&ParticleParams::sizeVar>},
+    {"SetSpinStart", SetNumber<&ParticleParams::spinStart>},
+    {"SetSpinEnd", SetNumber<&ParticleParams::spinEnd>},
+    {"SetSpinVar", SetNumber<&ParticleParams::spinVar>},
+    {"SetStartColor", SetColour<&ParticleParams::colorStart>},
+    {"SetEndColor", SetColour<&ParticleParams::colorEnd>},
+    {"SetColorVar", SetNumber<&ParticleParams::colorVar>},
+    {"SetAlphaVar", SetNumber<&ParticleParams::alphaVar>},
+};
+
+} // namespace
+
+void RegisterParticleLuaApi(lua_State* L) {
+    int top = lua_gettop(L);
+    lua_newtable(L);
+    for (const luaL_Reg& function : kFunctions) {
+        lua_pushstring(L, function.name);
+        lua_pushcclosure(L, function.func, 0);
+        lua_settable(L, -3);
+    }
+    lua_setglobal(L, "WBParticle");
+    lua_settop(L, top);
+}
