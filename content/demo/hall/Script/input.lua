@@ -6,7 +6,7 @@ function l_GameWnd:lf_KeyEvent(vk, ch, pressed, control, shift, alt)
 end
 
 function l_GameWnd:lf_MouseEvent(kind, x, y, wheel)
-    if kind == 1 and hall_sound then hall_sound.click_once() end
+    if kind == 0 and hall_sound then hall_sound.click_once() end -- left press
     if kind ~= 8 then -- moves would flood the log
         hall_log(string.format("lf_MouseEvent: kind %d at %d,%d wheel %d", kind, x, y, wheel))
     end
