@@ -527,4 +527,25 @@ TEST_F(EngineLuaTest, CursorsSetByFileAreLoadedOnce) {
     platform::SetProgramDirectory("");
 }
 
+// An animation a script names "" (or a name that starts with a zero byte) is
+// registered under the empty name like any other: released by the script, it
+// leaves the registry, so that neither a later animation of that name nor the
+// engine's shutdown meets the destroyed one.
+TEST_F(EngineLuaTest, AnAnimationNamedEmptyLeavesTheRegistryWhenReleased) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    for (const char* name : {"''", "'\\0x'"}) {
+        ASSERT_EQ(Run((std::string("a = TQEngine.AnimationCreate(") + name +
+                       ", 1, 'missing.png', 1, 1, 10, true) gone = TQEngine.ObjRelease('Animation', a)")
+                          .c_str()),
+                  "");
+        EXPECT_EQ(Number("gone"), 0) << name;
+        EXPECT_EQ(engine->AnimationFind(u""), nullptr) << name;
+    }
+    // A later one of that name takes the entry, and the engine's shutdown frees it.
+    ASSERT_EQ(Run("b = TQEngine.AnimationCreate('', 1, 'missing.png', 1, 1, 10, true)"), "");
+    EXPECT_NE(engine->AnimationFind(u""), nullptr);
+}
+
 } // namespace
