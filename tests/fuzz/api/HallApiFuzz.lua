@@ -208,7 +208,7 @@ local function record(name, lastArgument, n, ...)
 end
 
 local typeNames = {"Texture", "Sprite", "Animation", "GUIElement", "SceneNode"}
-function fuzz_release_all()
+function fuzz_release_all(keepPool)
     if TQEngine and TQEngine.ObjRelease then
         for _, v in pairs(createdTables) do
             for _, t in ipairs(typeNames) do
@@ -232,7 +232,9 @@ function fuzz_release_all()
         end
     end
     createdNumbers = {}
-    for i = 1, poolSize do pool[i] = nil end
+    if not keepPool then
+        for i = 1, poolSize do pool[i] = nil end
+    end
     if TQEngine then
         -- The packages the run opened (each open adds one, by the name given).
         if TQEngine.PacketRemove then
@@ -253,6 +255,7 @@ fuzz_calls = 0
 fuzz_done = false
 fuzz_error = nil
 local perFrame = FUZZ_CALLS_PER_FRAME or 200
+local releaseEvery = 20000
 
 local function callSome(count)
     if #functions == 0 then
@@ -267,6 +270,12 @@ local function callSome(count)
             return
         end
         fuzz_calls = fuzz_calls + 1
+        -- Now and then what the calls made is released (its handles stay in the
+        -- pool, stale), so that live objects do not pile up over a long run.
+        if fuzz_calls % releaseEvery == 0 then
+            local ok, message = pcall(fuzz_release_all, true)
+            if not ok then fuzz_error = "release: " .. tostring(message) end
+        end
         local entry = functions[random(#functions)]
         local n = random(0, 13)
         local args = {}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +57,12 @@ size_t HeapInUse() {
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #endif
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::string Le(uint32_t value, int bytes) {
@@ -218,7 +225,10 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
         lua_pushboolean(L, 0);
         lua_setglobal(L, "fuzz_done");
     };
-    double longestMs = 0;
+    // The longest frame by the clock, and by the processor time the whole
+    // process (the drawing driver's threads too) spent in it: on a loaded machine
+    // a low-priority run waits for the processor, which says nothing of the frame.
+    double longestMs = 0, longestCpuMs = 0;
     long long frames = 0;
     // Calls until the harness has made `count` in all; false when the window or
     // the phase ended.
@@ -233,10 +243,12 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
             if (done)
                 break;
             auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuMs();
             bool alive = runFrame();
             longestMs = std::max(
                 longestMs,
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            longestCpuMs = std::max(longestCpuMs, ProcessCpuMs() - cpuStart);
             ++frames;
             if (!alive)
                 return false;
@@ -270,19 +282,22 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
 
     const double made = GlobalNumber(L, "fuzz_calls");
     std::printf(
-        "seed %lld: %.0f calls in %lld frames; longest frame %.1f ms; heap in use %.1f MiB before "
+        "seed %lld: %.0f calls in %lld frames; longest frame %.1f ms (%.1f ms of processor time); heap in "
+        "use %.1f MiB before "
         "any call, %.1f MiB after the first tenth, %.1f MiB at the end (each after releasing what the calls "
         "created)\n",
-        seed, made, frames, longestMs, heapFresh / 1048576.0, heapBefore / 1048576.0, heapAfter / 1048576.0);
+        seed, made, frames, longestMs, longestCpuMs, heapFresh / 1048576.0, heapBefore / 1048576.0,
+        heapAfter / 1048576.0);
     RecordProperty("calls", static_cast<int>(made));
     RecordProperty("longest_frame_ms", static_cast<int>(longestMs));
+    RecordProperty("longest_frame_cpu_ms", static_cast<int>(longestCpuMs));
     RecordProperty("heap_before", static_cast<int>(heapBefore / 1024));
     RecordProperty("heap_after", static_cast<int>(heapAfter / 1024));
 
     EXPECT_EQ(GlobalText(L, "fuzz_error"), "");
     EXPECT_EQ(endingRecords, 0);
     EXPECT_EQ(made, static_cast<double>(calls));
-    EXPECT_LT(longestMs, 5000.0);
+    EXPECT_LT(longestCpuMs, 5000.0);
     EXPECT_LE(static_cast<double>(heapAfter), heapBefore * 1.10);
     EXPECT_GE(static_cast<double>(heapAfter), heapBefore * 0.90);
 }
