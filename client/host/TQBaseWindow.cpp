@@ -70,17 +70,31 @@ void CTQBaseWindow::EnsureState() {
 // ---------------------------------------------------------------------------
 // Calling the script
 
+namespace {
+
+// l_GameWnd[name] and l_GameWnd, run under protection: a script may give its
+// window table (or the globals) an __index that raises, and the error must not
+// unwind through the caller's C++ frames or end the program.
+int LookUpCallback(lua_State* L) {
+    lua_getglobal(L, kWindowTable);
+    if (lua_isnil(L, -1)) {
+        lua_pushnil(L);
+        return 2;
+    }
+    lua_pushvalue(L, 1);
+    lua_gettable(L, -2);
+    lua_insert(L, -2); // function, table
+    return 2;
+}
+
+} // namespace
+
 bool CTQBaseWindow::FindCallback(const char* function) {
     int top = lua_gettop(m_lua);
-    lua_getglobal(m_lua, kWindowTable);
-    if (!lua_isnil(m_lua, -1)) {
-        lua_getfield(m_lua, -1, function);
-        if (lua_isfunction(m_lua, -1)) {
-            lua_pushvalue(m_lua, -2); // the table again, as self
-            lua_remove(m_lua, -3);    // leaves function, self
-            return true;
-        }
-    }
+    lua_pushcfunction(m_lua, &LookUpCallback);
+    lua_pushstring(m_lua, function);
+    if (lua_pcall(m_lua, 1, 2, 0) == 0 && lua_isfunction(m_lua, -2))
+        return true; // function, self
     lua_settop(m_lua, top);
     return false;
 }

@@ -121,10 +121,14 @@ template <uint32_t (CByteBuffer::*Get)() const> int PacketQuery(lua_State* L) {
     return 1;
 }
 
+// A position past the largest message is refused (the packet keeps its
+// position): no write could ever be sent from there.
 template <void (CByteBuffer::*Set)(uint32_t)> int PacketSetPosition(lua_State* L) {
     Args args(L, 2);
-    if (CTQPacket* packet = args.Packet(0))
-        (packet->*Set)(static_cast<uint32_t>(args.Integer(1)));
+    const int64_t position = args.Integer(1);
+    CTQPacket* packet = args.Packet(0);
+    if (packet != nullptr && position >= 0 && position <= int64_t{MaxPacketPayload()})
+        (packet->*Set)(static_cast<uint32_t>(position));
     return 0;
 }
 
@@ -155,14 +159,20 @@ int SocketTcpSend(lua_State* L) {
     return 0;
 }
 
+// The packet lives only inside the block: nothing that could raise a Lua error
+// (and unwind past its destructor) runs while it exists, since the field list is
+// read raw.
 int SendFieldList(lua_State* L, int kind) {
     Args args(L, 3);
     bool sent = false;
-    int list = args.Index(2);
-    CTQPacket packet;
-    if (list != 0 &&
-        FillFromFieldList(L, list, static_cast<uint32_t>(args.Integer(0)), args.Integer(1), packet))
-        sent = SendPacket(NetConnection(kind), packet);
+    const int list = args.Index(2);
+    const auto command = static_cast<uint32_t>(args.Integer(0));
+    const int64_t preset = args.Integer(1);
+    if (list != 0) {
+        CTQPacket packet;
+        if (FillFromFieldList(L, list, command, preset, packet))
+            sent = SendPacket(NetConnection(kind), packet);
+    }
     lua_pushboolean(L, sent ? 1 : 0);
     return 1;
 }

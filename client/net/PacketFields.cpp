@@ -9,6 +9,7 @@
 #include "net/ClientText.h"
 #include "sockline/Buffer.h"
 #include "sockline/MessageCutter.h"
+#include "sockline/SocketSettings.h"
 
 namespace {
 
@@ -182,6 +183,47 @@ bool ReadPacketField(lua_State* L, CByteBuffer& packet, int type, int64_t n) {
     return true;
 }
 
+uint32_t MaxPacketPayload() {
+    const uint32_t message = sockline::GetDefaultSettings().maxMessageSize;
+    return message > sockline::kHeaderSize ? message - static_cast<uint32_t>(sockline::kHeaderSize) : 0;
+}
+
+bool FieldFitsMessage(const CByteBuffer& packet, int type, int64_t n) {
+    // Counted before anything is allocated for the text.
+    uint64_t width = 0;
+    switch (type) {
+    case kFieldUInt8:
+    case kFieldInt8:
+        width = 1;
+        break;
+    case kFieldUInt16:
+    case kFieldInt16:
+        width = 2;
+        break;
+    case kFieldUInt32:
+    case kFieldInt32:
+    case kFieldNumber:
+        width = 4;
+        break;
+    case kFieldDouble:
+    case kFieldGameCode:
+        width = 8;
+        break;
+    case kFieldTime:
+        width = 16;
+        break;
+    case kFieldAChar:
+        width = uint64_t{TextLength(n)} + 1;
+        break;
+    case kFieldWChar:
+        width = (uint64_t{TextLength(n)} + 1) * 2;
+        break;
+    default:
+        return false;
+    }
+    return uint64_t{packet.GetWPos()} + width <= MaxPacketPayload();
+}
+
 namespace {
 
 bool WriteValue(lua_State* L, CByteBuffer& packet, int type, int64_t n, int valueIndex) {
@@ -217,8 +259,10 @@ bool WriteValue(lua_State* L, CByteBuffer& packet, int type, int64_t n, int valu
 bool WritePacketField(lua_State* L, CByteBuffer& packet, int type, int64_t n, int valueIndex) {
     valueIndex =
         valueIndex < 0 && valueIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + valueIndex + 1 : valueIndex;
-    // A script may ask for text of any length; memory that cannot be had fails
-    // the write instead of throwing through the Lua interpreter.
+    if (!FieldFitsMessage(packet, type, n))
+        return false;
+    // Memory that cannot be had fails the write instead of throwing through the
+    // Lua interpreter.
     try {
         return WriteValue(L, packet, type, n, valueIndex);
     } catch (const std::bad_alloc&) {
@@ -233,26 +277,37 @@ bool FillFromFieldList(lua_State* L, int listIndex, uint32_t command, int64_t pr
         return false;
     listIndex = listIndex < 0 && listIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + listIndex + 1 : listIndex;
     packet.SetCommand(command);
-    uint32_t size = preset <= 0 ? 0 : preset >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(preset);
+    if (preset > int64_t{MaxPacketPayload()})
+        return false;
+    const uint32_t size = preset <= 0 ? 0 : static_cast<uint32_t>(preset);
     if (!packet.Resize(size))
         return false;
     packet.SetRPos(0);
     packet.SetWPos(size);
 
+    // The list's length is its raw length (no metamethod in this Lua).
     int count = static_cast<int>(lua_objlen(L, listIndex));
     for (int i = 1; i <= count; ++i) {
         int top = lua_gettop(L);
         lua_rawgeti(L, listIndex, i);
         int element = top + 1;
         if (lua_istable(L, element)) {
-            lua_getfield(L, element, "T");
-            lua_getfield(L, element, "L");
-            lua_getfield(L, element, "V");
+            // Raw reads: a metatable's __index would run script code that may
+            // raise, and the error would unwind through the caller's packet.
+            for (const char* key : {"T", "L", "V"}) {
+                lua_pushstring(L, key);
+                lua_rawget(L, element);
+            }
             // T must be a string that names a type; a number is not a name.
             const char* name = lua_type(L, top + 2) == LUA_TSTRING ? lua_tostring(L, top + 2) : nullptr;
             int type = PacketFieldFromName(name);
+            const int64_t n = lua_tointeger(L, top + 3);
+            if (type >= 0 && !FieldFitsMessage(packet, type, n)) {
+                lua_settop(L, top);
+                return false; // the message would be larger than any may be
+            }
             if (type >= 0)
-                WritePacketField(L, packet, type, lua_tointeger(L, top + 3), top + 4);
+                WritePacketField(L, packet, type, n, top + 4);
         }
         lua_settop(L, top);
     }

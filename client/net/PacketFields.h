@@ -37,6 +37,14 @@ int PacketFieldFromName(const char* name);
 constexpr uint32_t kMaxACharRead = 4096;
 constexpr uint32_t kMaxWCharRead = 4095;
 
+// The largest payload a message may carry (the connections' message limit less
+// the header). Sizes and positions that scripts give are bounded by it: a packet
+// can never be sent larger than a message may be.
+uint32_t MaxPacketPayload();
+// Whether a write of one field of this type (n as for WritePacketField) at the
+// packet's write position would end within MaxPacketPayload.
+bool FieldFitsMessage(const CByteBuffer& packet, int type, int64_t n);
+
 // Reads one field at the read position and pushes its Lua value (a table for
 // GAMECODE and TIME); n counts bytes for ACHAR and UTF-16 units for WCHAR. A read
 // that would end past Size, or is longer than the text limits, reads nothing,
@@ -46,13 +54,16 @@ bool ReadPacketField(lua_State* L, CByteBuffer& packet, int type, int64_t n);
 
 // Writes the Lua value at valueIndex as one field at the write position. GAMECODE
 // and TIME need a table (a missing entry counts as 0) and write nothing
-// otherwise. Returns false when nothing was written.
+// otherwise. A write that would end past MaxPacketPayload writes nothing. Returns
+// false when nothing was written.
 bool WritePacketField(lua_State* L, CByteBuffer& packet, int type, int64_t n, int valueIndex);
 
 // Builds an outgoing packet from a Lua array of field descriptors
 // {T = type name, L = length, V = value}: the command, preset zero bytes, then
 // each descriptor's field in order. Elements that are not tables are skipped.
-// False (nothing built) when the value at listIndex is not a table.
+// False (nothing built) when the value at listIndex is not a table, or the preset
+// or a field would take the packet past MaxPacketPayload. The list is read raw
+// (no metamethods run), so no script error can unwind through the caller.
 bool FillFromFieldList(lua_State* L, int listIndex, uint32_t command, int64_t preset, CTQPacket& packet);
 
 // Frames a packet for sending: header command, header length = Size, then all

@@ -243,16 +243,30 @@ int CTQApp::RunMainLoop() {
             wnd = CWBMainWnd::Instance();
             wnd->RunFrame();
             Music().Tick();
+            // When frames take longer than the tick, the tick is due again as
+            // soon as the frame ends and the wait never answers for the window:
+            // its waiting messages (input, a close request) are dispatched on
+            // every pass, so a slow hall cannot starve them. Missed ticks still
+            // collapse into one.
+            if (!DispatchWindowMessages())
+                return 1;
         } else if (result == platform::WAIT_OBJECT_0 + 1) {
-            platform::MSG msg;
-            while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT)
-                    return 1;
-                platform::TranslateMessage(&msg);
-                platform::DispatchMessage(&msg);
-            }
+            if (!DispatchWindowMessages())
+                return 1;
         }
     }
+}
+
+// Dispatches what waits in the thread's window queue; false on WM_QUIT.
+bool CTQApp::DispatchWindowMessages() {
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            return false;
+        platform::TranslateMessage(&msg);
+        platform::DispatchMessage(&msg);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -326,6 +340,12 @@ const std::u16string& CTQApp::GetTitle() {
 // ---------------------------------------------------------------------------
 // Options kept in "config.db"
 
-bool CTQApp::SaveOptions() { return AppSaveOptions(); }
-bool CTQApp::IsAutoLoginStored() { return AppIsAutoLoginStored(); }
-bool CTQApp::SetAutoLoginStored(bool flag) { return AppSetAutoLoginStored(flag); }
+bool CTQApp::SaveOptions() {
+    return AppSaveOptions();
+}
+bool CTQApp::IsAutoLoginStored() {
+    return AppIsAutoLoginStored();
+}
+bool CTQApp::SetAutoLoginStored(bool flag) {
+    return AppSetAutoLoginStored(flag);
+}

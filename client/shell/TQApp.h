@@ -112,6 +112,7 @@ public:
     uint16_t hallPort = 0;
 
 private:
+    bool DispatchWindowMessages();
     CTQApp();
     ~CTQApp();
     void DispatchGamePhaseRecord(ClientMessage& record);

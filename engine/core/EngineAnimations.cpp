@@ -72,7 +72,7 @@ void CTQEngineImpl::RegisterAnimation(CTQAnimation* animation) {
     if (it != m_animations.end()) {
         CTQAnimation* previous = it->second;
         m_animations.erase(it);
-        previous->SetRegistryKey(u"");
+        previous->LeaveRegistry();
         previous->Drop();
     }
     animation->SetRegistryKey(animation->GetName());
@@ -80,9 +80,11 @@ void CTQEngineImpl::RegisterAnimation(CTQAnimation* animation) {
 }
 
 void CTQEngineImpl::OnAnimationDestroyed(CTQAnimation* animation) {
-    const std::u16string& key = animation->GetRegistryKey();
-    if (key.empty())
+    // An animation named "" is registered under the empty key: whether it is in
+    // the registry is its own flag, not the key's emptiness.
+    if (!animation->InRegistry())
         return;
+    const std::u16string& key = animation->GetRegistryKey();
     auto it = m_animations.find(key);
     if (it != m_animations.end() && it->second == animation)
         m_animations.erase(it);
@@ -99,7 +101,7 @@ void CTQEngineImpl::AnimationAllFree() {
     std::map<std::u16string, CTQAnimation*> animations;
     animations.swap(m_animations);
     for (auto& entry : animations) {
-        entry.second->SetRegistryKey(u"");
+        entry.second->LeaveRegistry();
         entry.second->Drop();
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/TQEngineImpl.h"
@@ -117,28 +118,33 @@ void CTQEngineImpl::FinishBatch(int primitives) {
 void CTQEngineImpl::GfxSetClipping(int x, int y, int w, int h) {
     if (m_device == nullptr)
         return;
-    int screenW = m_target != nullptr ? m_target->width : m_width;
-    int screenH = m_target != nullptr ? m_target->height : m_height;
+    // In 64-bit arithmetic: a script may give any 32-bit values, and a position
+    // near the limit plus a size must not overflow.
+    const int64_t screenW = m_target != nullptr ? m_target->width : m_width;
+    const int64_t screenH = m_target != nullptr ? m_target->height : m_height;
+    int64_t cx = x, cy = y, cw = w, ch = h;
     if (w == 0) {
-        x = y = 0;
-        w = screenW;
-        h = screenH;
+        cx = cy = 0;
+        cw = screenW;
+        ch = screenH;
     } else {
-        if (x < 0) {
-            w += x;
-            x = 0;
+        if (cx < 0) {
+            cw += cx;
+            cx = 0;
         }
-        if (y < 0) {
-            h += y;
-            y = 0;
+        if (cy < 0) {
+            ch += cy;
+            cy = 0;
         }
-        if (x + w > screenW)
-            w = screenW - x;
-        if (y + h > screenH)
-            h = screenH - y;
+        if (cx + cw > screenW)
+            cw = screenW - cx;
+        if (cy + ch > screenH)
+            ch = screenH - cy;
     }
-    int vx = std::min(screenW, x), vy = std::min(screenH, y);
-    int vw = std::max(w, 0), vh = std::max(h, 0);
+    // Every value below lies within 0 .. the screen size.
+    const int vx = static_cast<int>(std::min(screenW, cx)), vy = static_cast<int>(std::min(screenH, cy));
+    const int vw = static_cast<int>(std::max<int64_t>(cw, 0)),
+              vh = static_cast<int>(std::max<int64_t>(ch, 0));
     FlushBatch();
     m_device->SetViewport(vx, vy, vw, vh, 0.0f, 1.0f);
     // An empty rectangle draws nothing; it keeps the last projection rather

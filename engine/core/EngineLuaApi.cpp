@@ -47,6 +47,16 @@ template <class T> int PushHandle(lua_State* L, T* object) {
     return object != nullptr && object->ToScriptHandler(L) ? 1 : 0;
 }
 
+// The result of a create or load function: the script receives the creator's
+// reference with the handle, which it may later drop with "ObjRelease". An
+// object handed out again (a texture loaded twice) carries no second one.
+template <class T> int PushCreated(lua_State* L, T* object) {
+    int pushed = PushHandle(L, object);
+    if (pushed != 0)
+        tessel::ObjectRegistry::HandCreatorReference(object);
+    return pushed;
+}
+
 unsigned Colour(double value) {
     // 0xAARRGGBB as a script number; values past 32 bits wrap as the 32-bit
     // integer they were written as.
@@ -112,7 +122,7 @@ int GfxSetTransform(lua_State* L) {
 int TextureCreate(lua_State* L) {
     Args a(L, 2);
     CTQEngineImpl* e = Engine();
-    return e != nullptr ? PushHandle(L, e->TextureCreate(a.Int(0), a.Int(1))) : 0;
+    return e != nullptr ? PushCreated(L, e->TextureCreate(a.Int(0), a.Int(1))) : 0;
 }
 
 int TextureLoad(lua_State* L) {
@@ -120,7 +130,7 @@ int TextureLoad(lua_State* L) {
     CTQEngineImpl* e = Engine();
     if (e == nullptr || a.Text(0) == nullptr)
         return 0;
-    return PushHandle(L, e->TextureLoad(a.Wide(0).c_str(), false));
+    return PushCreated(L, e->TextureLoad(a.Wide(0).c_str(), false));
 }
 
 int TextureFind(lua_State* L) {
@@ -232,7 +242,7 @@ int SpriteCreate(lua_State* L) {
     CTQEngineImpl* e = Engine();
     if (e == nullptr)
         return 0;
-    return PushHandle(L, e->SpriteCreate(a.Texture(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4)));
+    return PushCreated(L, e->SpriteCreate(a.Texture(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4)));
 }
 
 int SpriteLoad(lua_State* L) {
@@ -240,7 +250,7 @@ int SpriteLoad(lua_State* L) {
     CTQEngineImpl* e = Engine();
     if (e == nullptr || a.Text(0) == nullptr)
         return 0;
-    return PushHandle(L, e->SpriteLoad(a.Wide(0).c_str(), a.Float(1), a.Float(2), a.Float(3), a.Float(4)));
+    return PushCreated(L, e->SpriteLoad(a.Wide(0).c_str(), a.Float(1), a.Float(2), a.Float(3), a.Float(4)));
 }
 
 int SpriteRender(lua_State* L) {
@@ -278,7 +288,7 @@ int AnimationCreateGIF(lua_State* L) {
     CTQEngineImpl* e = Engine();
     if (e == nullptr || a.Text(0) == nullptr)
         return 0;
-    return PushHandle(L, e->AnimationCreateGIF(a.Wide(0).c_str()));
+    return PushCreated(L, e->AnimationCreateGIF(a.Wide(0).c_str()));
 }
 
 // A description script from the packages; anything else (a GIF, or a script on
@@ -292,8 +302,8 @@ int AnimationCreateLua(lua_State* L) {
     void* data = nullptr;
     unsigned size = 0;
     if (name.find(u".gif") == std::u16string::npos && e->PacketLoadFile(name.c_str(), &data, &size))
-        return PushHandle(L, e->AnimationCreateScript(name.c_str(), data, size));
-    return PushHandle(L, e->AnimationCreateGIF(name.c_str()));
+        return PushCreated(L, e->AnimationCreateScript(name.c_str(), data, size));
+    return PushCreated(L, e->AnimationCreateGIF(name.c_str()));
 }
 
 // "AnimationCreate"(name, count, texture name or table of names, columns, rows,
@@ -320,33 +330,41 @@ int AnimationCreate(lua_State* L) {
             std::copy(wide.begin(), wide.end(), names.begin() + static_cast<ptrdiff_t>(i) * kTextureNameSlot);
             lua_pop(L, 1);
         }
-        return PushHandle(L, e->AnimationCreate(a.Wide(0).c_str(), n, names.data(), a.Int(3), a.Int(4),
-                                                a.Float(5), a.Bool(6)));
+        return PushCreated(L, e->AnimationCreate(a.Wide(0).c_str(), n, names.data(), a.Int(3), a.Int(4),
+                                                 a.Float(5), a.Bool(6)));
     }
     // One sheet texture.
     names = a.Wide(2);
-    return PushHandle(L, e->AnimationCreate(a.Wide(0).c_str(), std::min(count, 1), names.c_str(), a.Int(3),
-                                            a.Int(4), a.Float(5), a.Bool(6)));
+    return PushCreated(L, e->AnimationCreate(a.Wide(0).c_str(), std::min(count, 1), names.c_str(), a.Int(3),
+                                             a.Int(4), a.Float(5), a.Bool(6)));
 }
 
 // ---- references ----
 
+// The registry counts what scripts hold on each object (the handle is the
+// address the object was entered under), so that a script can drop only the
+// references it took.
 int ObjAddRef(lua_State* L) {
     Args a(L, 2);
-    IReferenceCounted* object =
-        Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), a.Handle(1)) : nullptr;
+    const uintptr_t handle = a.Handle(1);
+    IReferenceCounted* object = Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
     if (object == nullptr)
         return PushNumbers(L, {0.0});
     object->Grab();
+    tessel::ObjectRegistry::AddScriptReference(reinterpret_cast<const void*>(handle));
     return PushNumbers(L, {static_cast<double>(object->GetReferenceCount())});
 }
 
+// A release beyond what scripts hold does nothing and answers the count as it
+// stands: it would otherwise free an object that its owner still uses.
 int ObjRelease(lua_State* L) {
     Args a(L, 2);
-    IReferenceCounted* object =
-        Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), a.Handle(1)) : nullptr;
+    const uintptr_t handle = a.Handle(1);
+    IReferenceCounted* object = Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
     if (object == nullptr)
         return PushNumbers(L, {0.0});
+    if (!tessel::ObjectRegistry::TakeScriptReference(reinterpret_cast<const void*>(handle)))
+        return PushNumbers(L, {static_cast<double>(object->GetReferenceCount())});
     int remaining = object->GetReferenceCount() - 1;
     if (object->Drop())
         remaining = 0;

@@ -95,7 +95,7 @@ void CTQEngineImpl::TextureFree(const char16_t* name) {
         return;
     CTQTexture* texture = it->second;
     m_textures.erase(it);
-    texture->SetRegistryKey(u"");
+    texture->LeaveRegistry();
     texture->Drop();
 }
 
@@ -105,7 +105,7 @@ void CTQEngineImpl::TextureRemove(const char16_t* name) {
     auto it = m_textures.find(name);
     if (it == m_textures.end())
         return;
-    it->second->SetRegistryKey(u"");
+    it->second->LeaveRegistry();
     m_textures.erase(it);
 }
 
@@ -116,7 +116,7 @@ void CTQEngineImpl::TextureAllFree() {
     std::map<std::u16string, CTQTexture*> textures;
     textures.swap(m_textures);
     for (auto& entry : textures) {
-        entry.second->SetRegistryKey(u"");
+        entry.second->LeaveRegistry();
         entry.second->Drop();
     }
 }
@@ -129,7 +129,7 @@ void CTQEngineImpl::OnTextureDestroyed(CTQTexture* texture) {
         m_batchTexture = nullptr;
     }
     const std::u16string& key = texture->GetRegistryKey();
-    if (!key.empty()) {
+    if (texture->InRegistry()) {
         auto it = m_textures.find(key);
         if (it != m_textures.end() && it->second == texture)
             m_textures.erase(it);

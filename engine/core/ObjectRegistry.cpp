@@ -15,11 +15,23 @@ namespace {
 // nodes, and an entry should cost no allocation of its own.
 class Shard {
 public:
+    // Addresses 0 and 1 are never objects: they mark free and freed slots.
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kTombstone = 1;
+    struct Slot {
+        uintptr_t key = kEmpty;
+        const char* type = nullptr;
+        // References that scripts hold on the object: the creator's reference
+        // handed to a script (at most once) and every ObjAddRef.
+        uint32_t scriptReferences = 0;
+        bool creatorReferenceHanded = false;
+    };
+
     std::mutex lock;
 
     void Add(uintptr_t key, const char* type) {
         if (Slot* slot = Find(key)) {
-            slot->type = type;
+            slot->type = type; // re-typed: the script's references stay
             return;
         }
         if ((m_used + 1) * 2 > m_slots.size())
@@ -29,14 +41,14 @@ public:
             i = (i + 1) & (m_slots.size() - 1);
         if (m_slots[i].key == kEmpty)
             ++m_used;
-        m_slots[i] = Slot{key, type};
+        m_slots[i] = Slot{key, type, 0, false};
         ++m_live;
     }
 
     void Remove(uintptr_t key) {
         if (Slot* slot = Find(key)) {
+            *slot = Slot{};
             slot->key = kTombstone;
-            slot->type = nullptr;
             --m_live;
         }
     }
@@ -48,20 +60,6 @@ public:
 
     size_t Size() const { return m_live; }
 
-private:
-    // Addresses 0 and 1 are never objects: they mark free and freed slots.
-    static constexpr uintptr_t kEmpty = 0;
-    static constexpr uintptr_t kTombstone = 1;
-    struct Slot {
-        uintptr_t key = kEmpty;
-        const char* type = nullptr;
-    };
-
-    size_t Home(uintptr_t key) const {
-        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> 32) & (m_slots.size() - 1);
-    }
-
     Slot* Find(uintptr_t key) {
         if (m_slots.empty() || key <= kTombstone)
             return nullptr;
@@ -71,6 +69,12 @@ private:
             if (m_slots[i].key == kEmpty)
                 return nullptr;
         }
+    }
+
+private:
+    size_t Home(uintptr_t key) const {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (m_slots.size() - 1);
     }
 
     // A fresh table of at least `wanted` slots (a power of two) without the
@@ -150,6 +154,58 @@ uint64_t ObjectRegistry::Count() {
         std::lock_guard<std::mutex> guard(Shards()[i].lock);
         count += Shards()[i].Size();
     }
+    return count;
+}
+
+namespace {
+
+// Runs `change` on the live entry of an object under its shard's lock; false
+// when the object is not live.
+template <class Change> bool WithEntry(uintptr_t address, Change change) {
+    if (address <= 1)
+        return false;
+    Shard& shard = ShardOf(address);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    Shard::Slot* slot = shard.Find(address);
+    if (slot == nullptr)
+        return false;
+    change(*slot);
+    return true;
+}
+
+} // namespace
+
+void ObjectRegistry::HandCreatorReference(const void* object) {
+    WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
+        if (!slot.creatorReferenceHanded) {
+            slot.creatorReferenceHanded = true;
+            ++slot.scriptReferences;
+        }
+    });
+}
+
+void ObjectRegistry::AddScriptReference(const void* object) {
+    WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
+        if (slot.scriptReferences < UINT32_MAX)
+            ++slot.scriptReferences;
+    });
+}
+
+bool ObjectRegistry::TakeScriptReference(const void* object) {
+    bool taken = false;
+    WithEntry(reinterpret_cast<uintptr_t>(object), [&taken](Shard::Slot& slot) {
+        if (slot.scriptReferences > 0) {
+            --slot.scriptReferences;
+            taken = true;
+        }
+    });
+    return taken;
+}
+
+uint32_t ObjectRegistry::ScriptReferences(const void* object) {
+    uint32_t count = 0;
+    WithEntry(reinterpret_cast<uintptr_t>(object),
+              [&count](Shard::Slot& slot) { count = slot.scriptReferences; });
     return count;
 }
 

@@ -74,6 +74,7 @@ CTQEngineImpl::CTQEngineImpl(int width, int height, bool windowed, IEventReceive
 
 CTQEngineImpl::~CTQEngineImpl() {
     tessel::SetLogWindowSink(nullptr);
+    DestroyCachedCursors();
     if (m_gui != nullptr)
         m_gui->Drop();
     if (m_scene != nullptr)
@@ -589,7 +590,7 @@ void CTQEngineImpl::LogWindowAddLine(const char16_t* text) {
 HCURSOR CTQEngineImpl::SetCursorFileW(const char16_t* path) {
     if (path == nullptr)
         return nullptr;
-    HCURSOR cursor = platform::LoadCursorFromFile(platform::ResolvePath(platform::WStringView(path)));
+    HCURSOR cursor = LoadCachedCursor(platform::ResolvePath(platform::WStringView(path)));
     if (cursor != nullptr)
         m_cursor = cursor;
     return cursor;
@@ -598,12 +599,45 @@ HCURSOR CTQEngineImpl::SetCursorFileW(const char16_t* path) {
 HCURSOR CTQEngineImpl::SetCursor(const char* path) {
     if (path == nullptr)
         return nullptr;
-    HCURSOR cursor = platform::LoadCursorFromFile(platform::ResolvePath(platform::AnsiToWide(path)));
+    HCURSOR cursor = LoadCachedCursor(platform::ResolvePath(platform::AnsiToWide(path)));
     if (cursor == nullptr)
         return nullptr;
     m_cursor = cursor;
     platform::SetCursor(cursor);
     return cursor;
+}
+
+HCURSOR CTQEngineImpl::LoadCachedCursor(const std::string& path) {
+    if (path.empty())
+        return nullptr;
+    auto it = m_cursors.find(path);
+    if (it != m_cursors.end())
+        return it->second;
+    HCURSOR cursor = platform::LoadCursorFromFile(path);
+    if (cursor == nullptr)
+        return nullptr; // not kept: the file may appear later
+    // However many files a script names, the cache stays small: the cursors not
+    // in use go when it is full.
+    constexpr size_t kMaxCachedCursors = 64;
+    if (m_cursors.size() >= kMaxCachedCursors) {
+        for (auto entry = m_cursors.begin(); entry != m_cursors.end();) {
+            if (entry->second == m_cursor) {
+                ++entry;
+                continue;
+            }
+            platform::DestroyCursor(entry->second);
+            entry = m_cursors.erase(entry);
+        }
+    }
+    m_cursors.emplace(path, cursor);
+    return cursor;
+}
+
+void CTQEngineImpl::DestroyCachedCursors() {
+    for (auto& entry : m_cursors)
+        platform::DestroyCursor(entry.second);
+    m_cursors.clear();
+    m_cursor = nullptr;
 }
 
 ISoundManager* CTQEngineImpl::GetSoundManager() {

@@ -336,4 +336,9 @@ private:
     std::map<int, TimerRecord> m_timers;
     int m_frameMetrics[4] = {};
     HCURSOR m_cursor = nullptr;
+    // Cursors loaded by file, by resolved path: a script that sets its cursor
+    // every frame loads each file once.
+    HCURSOR LoadCachedCursor(const std::string& path);
+    void DestroyCachedCursors();
+    std::map<std::string, HCURSOR> m_cursors;
 };

@@ -27,7 +27,17 @@ public:
     const std::u16string& GetName() const { return m_name; }
     // The registry key this texture is entered under (empty when it is not).
     const std::u16string& GetRegistryKey() const { return m_registryKey; }
-    void SetRegistryKey(const std::u16string& key) { m_registryKey = key; }
+    // In the engine's registry under key (which may be empty: a name the script
+    // gave as ""), until LeaveRegistry.
+    void SetRegistryKey(const std::u16string& key) {
+        m_registryKey = key;
+        m_inRegistry = true;
+    }
+    void LeaveRegistry() {
+        m_registryKey.clear();
+        m_inRegistry = false;
+    }
+    bool InRegistry() const { return m_inRegistry; }
 
     // ---- ITexture ----
     const CTQSize* GetSize() override { return &m_size; }
@@ -53,6 +63,7 @@ private:
 
     std::u16string m_name;
     std::u16string m_registryKey;
+    bool m_inRegistry = false;
     CTQSize m_size;
     CTQSize m_textureSize;
     std::unique_ptr<platform::gfx::Texture> m_texture;

@@ -281,7 +281,11 @@ namespace {
 template <class Find> bool RunList(lua_State* L, const char* list, unsigned size, Find find) {
     if (L == nullptr || list == nullptr || size == 0)
         return false;
-    std::string_view rest(list, size);
+    // The list usually lies in a package's cache, and a listed chunk may free it
+    // (removing the packages, freeing the file or all files of its package): the
+    // runner reads its own copy.
+    const std::string held(list, size);
+    std::string_view rest(held);
     while (!rest.empty()) {
         // Lines end at a carriage return or a line feed; the empty pieces
         // between the two halves of a CR LF are skipped below.

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -9,6 +10,9 @@
 
 namespace platform {
 namespace {
+
+// The system's limit for a path, its terminating zero included.
+constexpr size_t kMaxPathBytes = PATH_MAX;
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -32,26 +36,42 @@ std::vector<std::string> Candidates(const std::string& directory, const std::str
     return found;
 }
 
-// Depth-first match of the remaining components below `directory` (which ends
-// with '/'). Two folders that differ only in case are both tried, so the one that
-// holds the rest of the name wins.
-bool Match(const std::string& directory, const std::vector<std::string>& parts, size_t index, std::string& out) {
-    if (index == parts.size()) {
-        out = directory;
-        return true;
-    }
-    const std::string& part = parts[index];
-    bool last = index + 1 == parts.size();
-    if (part == "." || part == "..")
-        return Match(directory + part + "/", parts, index + 1, out);
-    for (const std::string& candidate : Candidates(directory, part)) {
-        std::string next = directory + candidate;
-        if (last) {
-            out = next;
+// Depth-first match of the components below `base` (which ends with '/'). Two
+// folders that differ only in case are both tried, so the one that holds the
+// rest of the name wins. The search keeps its own stack: a name of thousands of
+// components must not take as many frames of the thread's stack.
+bool Match(const std::string& base, const std::vector<std::string>& parts, std::string& out) {
+    struct Level {
+        std::string directory;
+        std::vector<std::string> candidates;
+        size_t next = 0;
+    };
+    auto open = [&parts](std::string directory, size_t index) {
+        Level level{std::move(directory), {}, 0};
+        const std::string& part = parts[index];
+        if (part == "." || part == "..")
+            level.candidates.push_back(part);
+        else
+            level.candidates = Candidates(level.directory, part);
+        return level;
+    };
+    std::vector<Level> stack;
+    stack.push_back(open(base, 0));
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.candidates.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t index = stack.size() - 1;
+        const std::string& candidate = level.candidates[level.next++];
+        std::string next = level.directory + candidate;
+        if (index + 1 == parts.size()) {
+            // A last "." or ".." names a folder.
+            out = candidate == "." || candidate == ".." ? next + "/" : next;
             return true;
         }
-        if (Match(next + "/", parts, index + 1, out))
-            return true;
+        stack.push_back(open(next + "/", index + 1));
     }
     return false;
 }
@@ -88,6 +108,10 @@ bool IsAbsoluteName(std::string_view name) {
 }
 
 std::string ResolvePath(std::string_view name) {
+    // No file of the system has a longer name; such a name is refused (the empty
+    // path opens nothing) before any work is done for it.
+    if (name.size() >= kMaxPathBytes)
+        return std::string();
     std::string base;
     std::string_view rest = name;
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
@@ -116,14 +140,18 @@ std::string ResolvePath(std::string_view name) {
         return base;
 
     std::string path;
-    if (!Match(base, parts, 0, path))
+    if (!Match(base, parts, path))
         path = Spell(base, parts);
+    if (path.size() >= kMaxPathBytes)
+        return std::string();
     bool trailingSeparator = rest.back() == '\\' || rest.back() == '/';
     if (trailingSeparator && path.back() != '/')
         path += '/';
     return path;
 }
 
-std::string ResolvePath(WStringView name) { return ResolvePath(WideToUtf8(name)); }
+std::string ResolvePath(WStringView name) {
+    return ResolvePath(WideToUtf8(name));
+}
 
 } // namespace platform

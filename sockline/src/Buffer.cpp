@@ -116,15 +116,19 @@ Buffer* BufferAllocator::AllocateFor(size_t bytes) {
     for (size_t level = 0; level < kLevels; ++level)
         if (bytes <= kLevelCapacity[level])
             return Allocate(static_cast<BUFFER_LEVEL>(level));
-    // Larger than every level: a buffer of its own that is not pooled.
-    return Create(BUFFER_LEVEL_LARGE, bytes);
+    // Larger than every level: a buffer of its own that is not pooled (each such
+    // message would otherwise leave one more buffer of its size in the pool).
+    Buffer* buffer = Create(BUFFER_LEVEL_LARGE, bytes);
+    if (buffer != nullptr)
+        buffer->m_oneOff = true;
+    return buffer;
 }
 
 void BufferAllocator::Free(Buffer* buffer) {
     if (buffer == nullptr)
         return;
     // A buffer that grew far past its level would keep that memory in the pool.
-    bool keep = buffer->m_capacity <= 2 * kLevelCapacity[buffer->m_level];
+    bool keep = !buffer->m_oneOff && buffer->m_capacity <= 2 * kLevelCapacity[buffer->m_level];
     if (keep) {
         std::lock_guard<std::mutex> lock(m_lock);
         std::vector<Buffer*>& pool = m_free[buffer->m_level];

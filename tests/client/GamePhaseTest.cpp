@@ -188,4 +188,21 @@ TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
     EXPECT_LT(m_probe->times.size(), 50u);
 }
 
+// Frames slower than the tick: the tick is due again whenever a frame ends, yet
+// the window's waiting messages are dispatched on every pass, so a close request
+// posted during a slow frame ends the phase at once. Without that the close
+// request would wait for ever; the test's own quit record ends such a run.
+TEST_F(GamePhase, FramesSlowerThanTheTickDoNotStarveTheWindow) {
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [](int frame) {
+        platform::SleepMs(60); // longer than the 40 ms tick
+        if (frame == 3)
+            platform::PostMessage(CWBMainWnd::Existing()->GetWindow(), WM_CLOSE, 0, 0);
+        if (frame == 30) // the close request was never handled
+            CTQApp::Instance()->PostClientMessage(ClientMessage::System(kSysQuit, 0, 0, 0, "starved"));
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1); // WM_QUIT from the window's destruction
+    EXPECT_LE(m_probe->times.size(), 4u);
+}
+
 } // namespace

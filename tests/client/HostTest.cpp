@@ -72,6 +72,22 @@ TEST_F(ScriptWindowTest, MissingTableOrCallbackIsNotHandled) {
     EXPECT_EQ(lua_gettop(m_window.GetLua()), 0); // nothing left on the stack
 }
 
+// A window table or global table whose __index raises: the callback counts as
+// missing; the error neither ends the program nor unwinds through the host.
+TEST_F(ScriptWindowTest, RaisingIndexMetamethodsMakeTheCallbackMissing) {
+    const char* scripts[] = {
+        "l_GameWnd = setmetatable({}, {__index = function() error('window') end})",
+        "l_GameWnd = nil setmetatable(_G, {__index = function() error('globals') end})",
+    };
+    for (const char* script : scripts) {
+        Run(script);
+        EXPECT_FALSE(m_window.OnEvent(Key('A', true))) << script;
+        EXPECT_FALSE(m_window.FrameUpdate()) << script;
+        EXPECT_FALSE(m_window.OnSystemMessage(SystemMessage{})) << script;
+        EXPECT_EQ(lua_gettop(m_window.GetLua()), 0) << script;
+    }
+}
+
 TEST_F(ScriptWindowTest, OnlyABooleanTrueCountsAsHandled) {
     Run("l_GameWnd = {}\n"
         "function l_GameWnd:lf_FrameUpdate() return 1 end\n"

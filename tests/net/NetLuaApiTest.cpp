@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/NetLuaApi.h"
+#include "net/PacketFields.h"
 #include "net/support/NetTestSupport.h"
 #include "platform/Os.h"
 #include "support/TempDir.h"
@@ -96,6 +97,73 @@ TEST_F(PacketApiTest, AReceivedPacketIsNotTheScriptsToDelete) {
     ASSERT_EQ(lua.Run("TQPacket.Delete(h)"), "");
     EXPECT_EQ(CTQPacket::FromHandle(received.Handle()), &received);
     EXPECT_EQ(lua.Eval("TQPacket.Read(h, TQPacket.ACHAR, 3)"), "\"abc\"");
+}
+
+// Field lists whose elements, values or list raise errors from their metatables:
+// the lists are read raw, so the call completes, no error unwinds through the
+// packet being built, and no packet is left behind.
+TEST_F(PacketApiTest, FieldListsWithRaisingMetatablesCannotUnwindThroughThePacket) {
+    ASSERT_EQ(lua.Run(R"(
+        T = TQPacket
+        raising = {__index = function() error('raised from __index') end}
+        bad = setmetatable({}, raising)
+        p = T.New(1, 0)
+    )"),
+              "");
+    const char* calls[] = {
+        "TQSocket.SendHall(7, 0, {bad})",
+        "TQSocket.SendGame(7, 4, {{T = 'UINT8', V = 1}, bad, {T = 'UINT16', V = 2}})",
+        "TQSocket.SendHall(7, 0, setmetatable({{T = 'UINT8', V = 1}}, raising))",
+        "TQSocket.SendHall(7, 0, {{T = 'GAMECODE', V = bad}, {T = 'TIME', V = bad}})",
+        "TQSocket.SendGame(7, 0, {setmetatable({T = 'ACHAR'}, raising)})",
+        "TQSocket.SendGame(7, 0, {{T = bad, L = bad, V = bad}})",
+        "T.Write(p, T.TIME, 0, bad)",
+        "T.Write(p, T.ACHAR, 3, bad)",
+    };
+    const uint64_t live = tessel::ObjectRegistry::Count();
+    for (const char* call : calls) {
+        EXPECT_EQ(lua.Run(std::string("result = ") + call), "") << call;
+        EXPECT_EQ(tessel::ObjectRegistry::Count(), live) << call;
+    }
+    lua.Run("T.Delete(p)");
+}
+
+// Sizes and positions from a script are bounded by the message limit: a call
+// that would build a packet larger than any message may be fails and allocates
+// nothing for it; a packet exactly as large as a message payload still works.
+TEST_F(PacketApiTest, SizesAndPositionsAreBoundedByTheMessageLimit) {
+    const std::string limit = std::to_string(MaxPacketPayload());
+    ASSERT_EQ(MaxPacketPayload(), 16u * 1024u * 1024u - 8u);
+    ASSERT_EQ(lua.Run("T = TQPacket limit = " + limit), "");
+    struct Case {
+        const char* calls;
+        const char* check;
+        const char* value;
+    } cases[] = {
+        {"ok = TQSocket.SendGame(1, 4294967295, {})", "ok", "false"},
+        {"ok = TQSocket.SendHall(1, limit + 1, {})", "ok", "false"},
+        {"ok = TQSocket.SendHall(1, limit, {{T = 'UINT8', V = 1}})", "ok", "false"},
+        {"ok = TQSocket.SendHall(1, 0, {{T = 'ACHAR', L = 2^30, V = 'x'}})", "ok", "false"},
+        {"ok = TQSocket.SendHall(1, 0, {{T = 'WCHAR', L = limit, V = 'x'}})", "ok", "false"},
+        {"T.Write(p, T.ACHAR, 2^30, 'x')", "T.Size(p)", "0"},
+        {"T.Write(p, T.ACHAR, limit, 'x')", "T.Size(p)", "0"},
+        {"T.Write(p, T.WCHAR, limit / 2, 'x')", "T.Size(p)", "0"},
+        {"T.SetWPos(p, 2^32 - 2) T.Write(p, T.UINT8, 0, 1)", "T.Size(p) == 1 and T.Wpos(p) == 1", "true"},
+        {"T.SetWPos(p, limit + 1)", "T.Wpos(p)", "0"},
+        {"T.SetRPos(p, 2^40)", "T.Rpos(p)", "0"},
+        {"T.SetWPos(p, limit) T.Write(p, T.UINT8, 0, 1)", "T.Size(p)", "0"},
+        {"T.SetWPos(p, limit - 4) T.Write(p, T.DOUBLE, 0, 1)", "T.Size(p)", "0"},
+        // Up to the limit itself everything works as before.
+        {"T.SetWPos(p, limit - 4) T.Write(p, T.UINT32, 0, 1)", "T.Size(p) == limit and T.Wpos(p) == limit",
+         "true"},
+        {"T.Write(p, T.ACHAR, limit - 1, 'x')", "T.Size(p) == limit", "true"},
+        {"T.SetWPos(p, limit)", "T.Wpos(p) == limit", "true"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(lua.Run(std::string("p = T.New(1, 0) ") + c.calls), "") << c.calls;
+        EXPECT_EQ(lua.Eval(c.check), c.value) << c.calls;
+        lua.Run("T.Delete(p)");
+    }
 }
 
 namespace {

@@ -100,18 +100,18 @@ TEST(PacketReadTest, ReadsPastTheEndGiveNilAndMoveNothing) {
     struct Case {
         const char* bytes; // the packet's contents, written as UINT8 fields
         const char* read;
-        int rposBefore;
+        long long rposBefore;
     } cases[] = {
         {"1, 2", "T.Read(p, T.UINT32, 0)", 0},
         {"1, 2, 3, 4, 5, 6, 7", "T.Read(p, T.DOUBLE, 0)", 0},
         {"1, 2, 3, 4, 5, 6, 7", "T.Read(p, T.GAMECODE, 0)", 0},
         {"1, 2", "T.Read(p, T.ACHAR, 3)", 0},
         {"1, 2, 3", "T.Read(p, T.WCHAR, 2)", 0},
-        {"1, 2", "T.Read(p, T.UINT8, 0)", 2},    // at the end
-        {"1, 2", "T.Read(p, T.UINT8, 0)", 1000}, // far past it
-        {"1, 2", "T.Read(p, T.UINT16, 0)", -1},  // a position near the top of the 32-bit range
-        {"1, 2", "T.Read(p, T.ACHAR, -1)", 0},   // a negative length
-        {"1, 2", "T.Read(p, T.ACHAR, 4097)", 0}, // over the text limit
+        {"1, 2", "T.Read(p, T.UINT8, 0)", 2},         // at the end
+        {"1, 2", "T.Read(p, T.UINT8, 0)", 1000},      // far past it
+        {"1, 2", "T.Read(p, T.UINT16, 0)", 16777208}, // the highest position a script may set
+        {"1, 2", "T.Read(p, T.ACHAR, -1)", 0},        // a negative length
+        {"1, 2", "T.Read(p, T.ACHAR, 4097)", 0},      // over the text limit
         {"1, 2", "T.Read(p, T.WCHAR, 4096)", 0},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,43 @@ TEST_F(PathResolution, AbsoluteNamesStayAbsolute) {
 }
 
 TEST_F(PathResolution, WideNamesGoThroughUtf8) {
-    EXPECT_EQ(platform::ResolvePath(std::u16string_view(u"DATA\\大厅\\PIC.png")), m_dir.Path() + "Data/大厅/Pic.PNG");
+    EXPECT_EQ(platform::ResolvePath(std::u16string_view(u"DATA\\大厅\\PIC.png")),
+              m_dir.Path() + "Data/大厅/Pic.PNG");
+}
+
+// Names of thousands of components resolve without a frame per component, and
+// names past the system's path limit are refused (an empty answer opens nothing).
+TEST_F(PathResolution, VeryLongNamesAreBoundedByThePathLimit) {
+    auto repeat = [](const std::string& part, size_t times) {
+        std::string name;
+        for (size_t i = 0; i < times; ++i)
+            name += part;
+        return name;
+    };
+    const std::string root = m_dir.Path();
+    struct Case {
+        std::string name;
+        bool refused;
+        std::string ending;
+    } cases[] = {
+        {repeat("..\\", 33000) + "x.cur", true, ""},
+        {repeat("a\\", 40000), true, ""},
+        {repeat("x", 5000), true, ""},
+        {repeat(".\\", 1500) + "HALL\\script\\GAMEWND.ll", false, "/Hall/Script/GameWnd.ll"},
+        {"Hall\\" + repeat("..\\", 1000) + "x.cur", false, "../x.cur"},
+        {repeat("Missing\\", 400) + "y.txt", false, "Missing/y.txt"},
+    };
+    for (const Case& c : cases) {
+        std::string resolved = platform::ResolvePath(std::string_view(c.name));
+        if (c.refused) {
+            EXPECT_EQ(resolved, "") << c.name.size();
+            EXPECT_EQ(platform::ResolvePath(platform::Utf8ToWide(c.name)), "") << c.name.size();
+            continue;
+        }
+        ASSERT_GE(resolved.size(), c.ending.size()) << c.name.size();
+        EXPECT_EQ(resolved.compare(0, root.size(), root), 0) << resolved.substr(0, 80);
+        EXPECT_EQ(resolved.substr(resolved.size() - c.ending.size()), c.ending) << c.name.size();
+    }
 }
 
 } // namespace

@@ -74,6 +74,22 @@ TEST(BufferTest, ReleasedBuffersAreReusedEmpty) {
     second->Release();
 }
 
+// Buffers made for single messages larger than every level go when released:
+// messages of ever new sizes between one and two levels' capacity used to fill
+// the pool with a buffer each.
+TEST(BufferTest, BuffersForOversizedMessagesAreNotPooled) {
+    BufferAllocator* pool = BufferAllocator::GetInstance();
+    const size_t largest = BufferAllocator::LevelCapacity(BUFFER_LEVEL_LARGE);
+    const size_t pooled = pool->PooledCount();
+    for (size_t extra = 1; extra <= 16; ++extra) {
+        Buffer* buffer = pool->AllocateFor(largest + extra * 4096);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_GE(buffer->GetCapacity(), static_cast<int>(largest + extra * 4096));
+        buffer->Release();
+    }
+    EXPECT_EQ(pool->PooledCount(), pooled);
+}
+
 // However the stream is cut into pieces, the same whole messages come out.
 TEST(MessageCutterTest, EveryWayOfCuttingTheStreamGivesTheSameMessages) {
     std::vector<Seen> expected = {{1, "abc"}, {0xFFFFFFFE, ""}, {7, std::string(300, 'x')}, {2, "z"}};

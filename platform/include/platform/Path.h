@@ -14,7 +14,8 @@ namespace platform {
 // without regard to ASCII letter case when the exact name is absent. An absolute
 // name (starting with a separator) is resolved the same way from the root.
 // Components that do not exist yet keep their given spelling, so the result can
-// also name a file that is about to be created.
+// also name a file that is about to be created. A name (or its resolved path)
+// longer than the system's path limit is refused: the answer is empty.
 PLATFORM_API std::string ResolvePath(std::string_view utf8Name);
 PLATFORM_API std::string ResolvePath(WStringView name);
 

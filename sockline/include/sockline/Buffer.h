@@ -57,6 +57,8 @@ private:
     bool Grow(size_t needed);
 
     BUFFER_LEVEL m_level;
+    // Made for one message larger than every level: freed, never pooled.
+    bool m_oneOff = false;
     size_t m_capacity = 0;
     size_t m_used = 0;
     std::unique_ptr<unsigned char[]> m_data;

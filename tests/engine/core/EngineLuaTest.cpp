@@ -6,7 +6,9 @@
 #include <string>
 
 #include "DrawingFixture.h"
+#include "platform/Os.h"
 #include "platform/Path.h"
+#include "support/TempDir.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ObjectRegistry.h"
 #include "tessel/foundation/TQLogManager.h"
@@ -396,6 +398,154 @@ TEST_F(EngineLuaTest, ForgedHandlesReadAsNull) {
     EXPECT_EQ(tessel::ObjectRegistry::Count(), liveObjects);
     sprite->Drop();
     texture->Drop();
+}
+
+// A script can drop only the references it holds: the creator's reference of
+// what a create function handed to it, and those it added. Each case is a call
+// sequence that used to free an object its owner still used; the script's own
+// references still work as before.
+TEST_F(EngineLuaTest, ReleasesBeyondTheScriptsReferencesDoNothing) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    ASSERT_TRUE(engine->BeginScene(nullptr));
+    struct Case {
+        const char* chunk;
+        const char* expected; // the chunk's "result"
+    } cases[] = {
+        // A sprite's texture released twice, then the sprite drawn.
+        {R"(t = TQEngine.TextureCreate(8, 8)
+            s = TQEngine.SpriteCreate(t, 0, 0, 8, 8)
+            local r1 = TQEngine.ObjRelease("Texture", t)
+            local r2 = TQEngine.ObjRelease("Texture", t)
+            result = r1 .. r2 .. tostring(TQEngine.SpriteRender(s, 0, 0)) .. TQEngine.ObjRelease("Sprite", s))",
+         "11true0"},
+        // An animation's frame sprite released, then the animation.
+        {R"(a = TQEngine.AnimationCreate("walk", 1, "missing.png", 2, 1, 10, true)
+            local f = TQAnim.GetSprite(a, 0)
+            local r1 = TQEngine.ObjRelease("Sprite", f)
+            local r2 = TQEngine.ObjRelease("Sprite", f)
+            result = r1 .. r2 .. TQEngine.ObjRelease("Animation", a))",
+         "110"},
+        // What the script added it may drop again, down to its creator's reference.
+        {R"(t = TQEngine.TextureCreate(4, 4)
+            local counts = {TQEngine.ObjAddRef("Texture", t), TQEngine.ObjAddRef("Texture", t.Pointer),
+                            TQEngine.ObjRelease("Texture", t), TQEngine.ObjRelease("Texture", t),
+                            TQEngine.ObjRelease("Texture", t), TQEngine.ObjRelease("Texture", t)}
+            result = table.concat(counts, " "))",
+         "2 3 2 1 0 0"},
+        // A reference added on a frame sprite (which the script never created) is
+        // the only one the script may drop.
+        {R"(a = TQEngine.AnimationCreate("run", 1, "missing.png", 1, 1, 10, true)
+            local f = TQAnim.GetSprite(a, 0)
+            local counts = {TQEngine.ObjAddRef("Sprite", f), TQEngine.ObjRelease("Sprite", f),
+                            TQEngine.ObjRelease("Sprite", f)}
+            result = table.concat(counts, " ") .. " " .. TQEngine.ObjRelease("Animation", a))",
+         "2 1 1 0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.chunk), "") << c.chunk;
+        EXPECT_EQ(Text("result"), c.expected) << c.chunk;
+    }
+    engine->EndScene();
+    // An object made by the engine for itself is not the script's to drop.
+    ITexture* own = engine->TextureCreate(2, 2);
+    SetHandle("own", reinterpret_cast<uintptr_t>(own));
+    ASSERT_EQ(Run("result = TQEngine.ObjRelease('Texture', own)"), "");
+    EXPECT_EQ(Number("result"), 1);
+    ASSERT_TRUE(tessel::ObjectRegistry::Contains(reinterpret_cast<uintptr_t>(own), "Texture"));
+    own->Drop();
+}
+
+// Clipping rectangles near the limits of 32-bit integers clip to the screen
+// (computed in wider arithmetic; a position plus a size used to overflow).
+TEST_F(EngineLuaTest, ClippingNearTheIntegerLimitsStaysOnTheScreen) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    struct Case {
+        const char* call;
+        int x, y, w, h;
+    } cases[] = {
+        {"TQEngine.GfxSetClipping(2147483000, 0, 1000, 10)", 160, 0, 0, 10},
+        {"TQEngine.GfxSetClipping(0, 2147483647, 10, 2147483647)", 0, 120, 10, 0},
+        {"TQEngine.GfxSetClipping(-2147483647, 0, -5, 10)", 0, 0, 0, 10},
+        {"TQEngine.GfxSetClipping(-2147483647, -2147483647, 2147483647, 2147483647)", 0, 0, 0, 0},
+        {"TQEngine.GfxSetClipping(10, 20, 2147483647, 2147483647)", 10, 20, 150, 100},
+        {"TQEngine.GfxSetClipping(2^40, 2^40, 2^40, 2^40)", 0, 0, 160,
+         120}, // not integers: 0s, the whole screen
+        {"TQEngine.GfxSetClipping(0, 0, 0, 0)", 0, 0, 160, 120},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.call), "") << c.call;
+        int x = -1, y = -1, w = -1, h = -1;
+        engine->GfxGetClipping(&x, &y, &w, &h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({c.x, c.y, c.w, c.h})) << c.call;
+    }
+}
+
+// A cursor set by the same file again (under any spelling of its name) is the
+// one loaded before: setting the cursor every frame does not load, and keep, a
+// new cursor each time.
+TEST_F(EngineLuaTest, CursorsSetByFileAreLoadedOnce) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    // A 1 x 1 cursor: the container header, one entry, a 32-bit bitmap and its mask.
+    auto le = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string bitmap;
+    for (uint32_t v : {40u, 1u, 2u})
+        le(bitmap, v, 4);
+    le(bitmap, 1, 2);
+    le(bitmap, 32, 2);
+    for (int i = 0; i < 6; ++i)
+        le(bitmap, 0, 4);
+    le(bitmap, 0xFF00FF00u, 4); // the pixel
+    le(bitmap, 0, 4);           // the mask row
+    std::string cursor;
+    le(cursor, 0, 2);
+    le(cursor, 2, 2);
+    le(cursor, 1, 2);
+    cursor += std::string{1, 1, 0, 0};
+    le(cursor, 0, 4); // hot spot
+    le(cursor, static_cast<uint32_t>(bitmap.size()), 4);
+    le(cursor, 22, 4);
+    dir.Write("Cursor/Hand.cur", cursor + bitmap);
+
+    HCURSOR first = engine->SetCursor("cursor\\hand.cur");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(engine->SetCursor("Cursor\\Hand.cur"), first);
+    EXPECT_EQ(engine->SetCursorFileW(u"CURSOR\\HAND.CUR"), first);
+    ASSERT_EQ(Run("for i = 1, 100 do TQEngine.SetCursor('Cursor\\\\Hand.cur') end"), "");
+    EXPECT_EQ(engine->SetCursor("cursor/hand.cur"), first);
+    EXPECT_EQ(engine->SetCursor("Cursor\\Missing.cur"), nullptr);
+    platform::SetProgramDirectory("");
+}
+
+// An animation a script names "" (or a name that starts with a zero byte) is
+// registered under the empty name like any other: released by the script, it
+// leaves the registry, so that neither a later animation of that name nor the
+// engine's shutdown meets the destroyed one.
+TEST_F(EngineLuaTest, AnAnimationNamedEmptyLeavesTheRegistryWhenReleased) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    for (const char* name : {"''", "'\\0x'"}) {
+        ASSERT_EQ(Run((std::string("a = TQEngine.AnimationCreate(") + name +
+                       ", 1, 'missing.png', 1, 1, 10, true) gone = TQEngine.ObjRelease('Animation', a)")
+                          .c_str()),
+                  "");
+        EXPECT_EQ(Number("gone"), 0) << name;
+        EXPECT_EQ(engine->AnimationFind(u""), nullptr) << name;
+    }
+    // A later one of that name takes the entry, and the engine's shutdown frees it.
+    ASSERT_EQ(Run("b = TQEngine.AnimationCreate('', 1, 'missing.png', 1, 1, 10, true)"), "");
+    EXPECT_NE(engine->AnimationFind(u""), nullptr);
 }
 
 } // namespace

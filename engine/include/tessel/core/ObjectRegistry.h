@@ -26,6 +26,19 @@ public:
         return Contains(handle, type) ? reinterpret_cast<T*>(handle) : nullptr;
     }
 
+    // The references that scripts hold, counted per live object (by the address
+    // it was entered under). A script may drop only what it took: the creator's
+    // reference of an object that a create or load function handed to it (once
+    // per object, however often it is handed out again) and the references it
+    // added. A release beyond that would free an object that its owner (a
+    // sprite's texture, an animation's frame, a GUI element's parent) still uses.
+    static void HandCreatorReference(const void* object);
+    static void AddScriptReference(const void* object);
+    // Takes one of the scripts' references; false (nothing taken) when scripts
+    // hold none or the object is not live.
+    static bool TakeScriptReference(const void* object);
+    static uint32_t ScriptReferences(const void* object);
+
     // A script number as a handle: 0 for anything that cannot be an address
     // (negative, fractional, not finite, out of range).
     static uintptr_t HandleFromNumber(double number);
