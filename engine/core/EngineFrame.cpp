@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/TQEngineImpl.h"
 #include "platform/Image.h"
@@ -58,10 +56,9 @@ bool CTQEngineImpl::LoadFrameSkin(const char16_t* scriptPath) {
 bool CTQEngineImpl::LoadFrameBitmap(const char16_t* path) {
     if (path == nullptr)
         return false;
-    std::ifstream in(platform::ResolvePath(platform::WStringView(path)), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!platform::ReadWholeFile(platform::ResolvePath(platform::WStringView(path)), bytes))
         return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     platform::image::Image image;
     if (!platform::image::Decode(bytes.data(), bytes.size(), image))
         return false;

@@ -4,11 +4,10 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/Font.h"
 #include "platform/Image.h"
+#include "platform/Path.h"
 
 namespace platform {
 
@@ -91,10 +90,9 @@ bool Canvas::SavePngFile(const std::string& path) const {
 
 bool Canvas::LoadImageFile(const std::string& path) {
     Clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
         return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     image::Image decoded;
     if (bytes.empty() || !image::Decode(bytes.data(), bytes.size(), decoded))
         return false;

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +17,9 @@ struct IniText {
     Encoding encoding = Encoding::Ansi;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 WString Trim(WStringView text) {
     size_t b = 0;
@@ -31,12 +32,12 @@ WString Trim(WStringView text) {
 }
 
 bool ReadIni(const std::string& path, IniText& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
         return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     WString text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
         out.encoding = Encoding::Utf16Bom;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -138,7 +139,8 @@ long FindSection(const IniText& ini, WStringView section) {
     return -1;
 }
 
-bool FindValue(const IniText& ini, WStringView section, WStringView key, WString& value, size_t* lineIndex = nullptr) {
+bool FindValue(const IniText& ini, WStringView section, WStringView key, WString& value,
+               size_t* lineIndex = nullptr) {
     long s = FindSection(ini, section);
     if (s < 0)
         return false;
@@ -147,7 +149,8 @@ bool FindValue(const IniText& ini, WStringView section, WStringView key, WString
         if (SectionName(ini.lines[i], dummy))
             break;
         if (Entry(ini.lines[i], k, v) && EqualsNoCaseAscii(WStringView(k), key)) {
-            if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
+            if (v.size() >= 2 &&
+                ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
                 v = v.substr(1, v.size() - 2);
             value = v;
             if (lineIndex != nullptr)
@@ -160,7 +163,8 @@ bool FindValue(const IniText& ini, WStringView section, WStringView key, WString
 
 } // namespace
 
-WString IniGetString(WStringView section, WStringView key, const char16_t* def, size_t bufferUnits, WStringView file) {
+WString IniGetString(WStringView section, WStringView key, const char16_t* def, size_t bufferUnits,
+                     WStringView file) {
     if (bufferUnits == 0)
         return {};
     IniText ini;

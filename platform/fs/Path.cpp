@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,21 @@ std::string ResolvePath(std::string_view name) {
 
 std::string ResolvePath(WStringView name) {
     return ResolvePath(WideToUtf8(name));
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return false;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.append(chunk, got);
+    return std::ferror(file.get()) == 0;
 }
 
 } // namespace platform

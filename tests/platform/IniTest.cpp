@@ -2,6 +2,7 @@
 
 #include "platform/Ini.h"
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
 
@@ -26,8 +27,8 @@ TEST_F(IniFiles, ReadsWithWindowsSemantics) {
         std::u16string expected;
     } cases[] = {
         {u"Name", u"Name", u"", 256, u"游戏平台"},
-        {u"NAME", u"name", u"", 256, u"游戏平台"}, // sections and keys ignore case
-        {u"Name", u"Name", u"", 3, u"游戏"},       // cut to the buffer
+        {u"NAME", u"name", u"", 256, u"游戏平台"},  // sections and keys ignore case
+        {u"Name", u"Name", u"", 3, u"游戏"},        // cut to the buffer
         {u"Video", u"Http", u"", 256, u"http://x"}, // quotes stripped
         {u"Video", u"Missing", u"dflt  ", 256, u"dflt"},
         {u"Nowhere", u"Type", u"d", 256, u"d"},
@@ -40,6 +41,21 @@ TEST_F(IniFiles, ReadsWithWindowsSemantics) {
     EXPECT_EQ(platform::IniGetInt(u"Video", u"None", 7, u"local.ini"), 7);
     EXPECT_EQ(platform::IniGetInt(u"Video", u"Absent", 7, u"local.ini"), 7);
     EXPECT_EQ(platform::IniGetString(u"A", u"B", u"x", 256, u"missing.ini"), u"x");
+}
+
+TEST_F(IniFiles, AFolderNameReadsAsAMissingFile) {
+    // Scripts name INI files; the program directory itself, or any folder,
+    // must give the default like a missing file instead of failing the read.
+    m_dir.Write("sub/x.ini", "[A]\r\nB=1\r\n");
+    for (const char16_t* name : {u"", u"sub", u"sub\\"}) {
+        EXPECT_EQ(platform::IniGetString(u"A", u"B", u"d", 256, name), u"d") << platform::WideToUtf8(name);
+        EXPECT_EQ(platform::IniGetInt(u"A", u"B", 7, name), 7);
+    }
+    std::string bytes = "stale";
+    EXPECT_FALSE(platform::ReadWholeFile(m_dir.Path(), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(platform::ReadWholeFile(m_dir.Path() + "sub/x.ini", bytes));
+    EXPECT_EQ(bytes, "[A]\r\nB=1\r\n");
 }
 
 TEST_F(IniFiles, WritesCreateReplaceAndDelete) {

@@ -22,4 +22,9 @@ PLATFORM_API std::string ResolvePath(WStringView name);
 // True when the name is absolute in either the Windows or the POSIX form.
 PLATFORM_API bool IsAbsoluteName(std::string_view utf8Name);
 
+// Reads a whole regular file (an already resolved path) into bytes. A folder,
+// a device or a file that cannot be read answers false, never an exception:
+// scripts name files, and a folder's name must fail like a missing file.
+PLATFORM_API bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 } // namespace platform
