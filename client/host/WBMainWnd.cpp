@@ -6,9 +6,12 @@
 #include "login/TrayMenu.h"
 #include "net/WBNet.h"
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/TQApp.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/foundation/TQLogManager.h"
+#include "tessel/resources/TQPackageFile.h"
 #include "videochat/NCVideoChat.h"
 
 namespace {
@@ -21,6 +24,22 @@ constexpr const char16_t* kHallPackages[] = {
     u"hall\\UI\\ui.tqp",       u"hall\\prop\\prop.tqp",   u"login.tqp",
 };
 constexpr const char16_t* kScriptList = u"Hall\\Script\\GameWnd.ll";
+
+// One line naming a hall package that did not open, and why: the engine only
+// answers false, so the package is read once more for its reason.
+void LogUnopenedPackage(const char16_t* package) {
+    CTQPackageFile probe;
+    std::string why = probe.Open(platform::ResolvePath(platform::WStringView(package)))
+                          ? "it opens now; it did not when the engine tried"
+                          : probe.GetError();
+    std::u16string line =
+        u"startup package " + std::u16string(package) + u" not opened: " + platform::Utf8ToWide(why);
+    if (CTQLogManager* log = CTQLogManager::GetSingletonPtr();
+        log != nullptr && log->GetDefaultLog() != nullptr)
+        log->LogMessage(line, LML_ERROR);
+    else
+        platform::DebugOutput(platform::WideToUtf8(line) + "\n");
+}
 
 } // namespace
 
@@ -125,7 +144,8 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
 
 bool CWBMainWnd::LoadHallScripts() {
     for (const char16_t* package : kHallPackages)
-        m_engine->PacketOpen(package);
+        if (!m_engine->PacketOpen(package))
+            LogUnopenedPackage(package);
     void* data = nullptr;
     unsigned size = 0;
     if (!m_engine->PacketLoadFile(kScriptList, &data, &size))

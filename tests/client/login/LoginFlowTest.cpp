@@ -58,8 +58,11 @@ protected:
 
     void StartServer(bool serverList = true) {
         devserver::Options options;
-        options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
         options.sendServerList = serverList;
+        StartServer(options);
+    }
+    void StartServer(devserver::Options options) {
+        options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
         std::string accounts = kAccounts;
         // The account whose password has 13 characters.
         accounts += "thirteen " + platform::WideToAnsi(Md5("1234567890123")) + " 10004\n";
@@ -358,6 +361,51 @@ TEST_F(LoginFlow, SuccessWithoutServerListStaysBusy) {
     EXPECT_FALSE(m_dialog->IsBusy());
 }
 
+// Logins that cannot complete show "登录连接失败！" and leave the dialog usable,
+// logged in as nobody: a success reply without its player block (the server
+// list follows it), and a connection the server closes before the login is
+// complete (mid-reply, and after the reply but before the list).
+TEST_F(LoginFlow, LoginsThatCannotCompleteFailAndLeaveTheDialogUsable) {
+    struct Case {
+        const char* what;
+        bool shortReply;
+        int64_t closeAfter;
+    } cases[] = {
+        {"success reply without the player block", true, -1},
+        {"closed mid-reply", false, 8 + 10},
+        {"closed after the reply, before the server list", false, 8 + 17 + 227},
+        {"closed mid-header", false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devserver::Options options;
+        options.shortLoginReply = c.shortReply;
+        options.closeAfterBytes = c.closeAfter;
+        StartServer(options);
+        LocalPlayer() = CTQPlayer();
+        OpenDialog();
+        Login(u"demo", u"123456");
+        ASSERT_TRUE(Pump([&] { return m_dialog->BoxCount() == 1 && !m_dialog->IsBusy(); }));
+        EXPECT_EQ(m_dialog->LastBoxCaption(), u"提示");
+        EXPECT_EQ(m_dialog->LastBoxText(), u"登录连接失败！");
+        EXPECT_TRUE(m_dialog->ControlsEnabled());
+        Settle(); // nothing more comes: no second box, no login as nobody
+        EXPECT_EQ(m_dialog->BoxCount(), 1);
+        EXPECT_FALSE(m_quit);
+        EXPECT_FALSE(CTQApp::Instance()->IsLoggedIn());
+        EXPECT_EQ(CTQApp::Instance()->hallPort, 0);
+        if (c.shortReply) {
+            EXPECT_EQ(LocalPlayer().UserId(), 0);
+        }
+        EXPECT_EQ(m_server->GetStats(devserver::kLogin).logins, 1);
+        m_dialog->Destroy();
+        if (CWBLoginNet* net = CWBLoginNet::Existing())
+            net->Close();
+        m_server->Stop();
+        CTQApp::DestroyInstance();
+    }
+}
+
 TEST_F(LoginFlow, UnreachableOrUnknownLines) {
     StartServer();
     OpenDialog();
@@ -439,6 +487,11 @@ TEST(LoginServerList, StoresHallVideoAndPictureOnly) {
     for (auto more : {entry(1, 4001, u"hall.example"), entry(7, 4007, u"pic.example")})
         list.insert(list.end(), more.begin(), more.end());
     list.resize(list.size() + 39, 3); // a cut entry at the end is not read
+    // The list counts only after a successful reply with the player block.
+    std::vector<uint8_t> reply(17 + CTQPlayer::kSize, 0);
+    reply[16] = 1;
+    LoginOnRequestSent();
+    LoginOnReply(reply.data(), reply.size());
     LoginOnServerList(list.data(), list.size());
     CTQApp* app = CTQApp::Instance();
     EXPECT_EQ(app->hallServer, "hall.example");
