@@ -1,5 +1,7 @@
 #include "host/WBMainWnd.h"
 
+#include <filesystem>
+
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
 #include "login/LocalIni.h"
@@ -25,13 +27,16 @@ constexpr const char16_t* kHallPackages[] = {
 };
 constexpr const char16_t* kScriptList = u"Hall\\Script\\GameWnd.ll";
 
-// One line naming a hall package that did not open, and why: the engine only
-// answers false, so the package is read once more for its reason.
+// One line naming a hall package that is there but did not open, and why: the
+// engine only answers false, so the package is read once more for its reason.
+// An installation need not ship every package, so an absent one is no error.
 void LogUnopenedPackage(const char16_t* package) {
+    std::string path = platform::ResolvePath(platform::WStringView(package));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return;
     CTQPackageFile probe;
-    std::string why = probe.Open(platform::ResolvePath(platform::WStringView(package)))
-                          ? "it opens now; it did not when the engine tried"
-                          : probe.GetError();
+    std::string why = probe.Open(path) ? "it opens now; it did not when the engine tried" : probe.GetError();
     std::u16string line =
         u"startup package " + std::u16string(package) + u" not opened: " + platform::Utf8ToWide(why);
     if (CTQLogManager* log = CTQLogManager::GetSingletonPtr();

@@ -167,8 +167,8 @@ TEST_F(GamePhase, QuitMessageReachesTheScriptThenEndsThePhase) {
     EXPECT_TRUE(m_probe->times.empty()); // the quit came before the first frame
 }
 
-// A hall package that does not open leaves one line in the log naming it and
-// the reason; the packages that do open still serve the hall.
+// A hall package that is there but does not open leaves one line in the log
+// naming it and the reason; the packages that do open still serve the hall.
 TEST_F(GamePhase, StartUpPackagesThatDoNotOpenAreLoggedWithTheReason) {
     m_dir.Write("hall/Image/image.tqp", "GIF89a, not a package at all, but long enough for a header.....");
     m_dir.Write("hall/UI/ui.tqp", "PQT");
@@ -184,7 +184,6 @@ TEST_F(GamePhase, StartUpPackagesThatDoNotOpenAreLoggedWithTheReason) {
         {"hall\\Image\\image.tqp", "wrong magic"},
         {"hall\\UI\\ui.tqp", "too short"},
         {"hall\\sound\\sound.tqp", "not a regular file"},
-        {"hall\\prop\\prop.tqp", "No such file"},
     };
     std::vector<std::string> lines;
     for (size_t at = 0, end; at < log.size(); at = end + 1) {
@@ -203,6 +202,7 @@ TEST_F(GamePhase, StartUpPackagesThatDoNotOpenAreLoggedWithTheReason) {
         EXPECT_EQ(found, 1) << c.package << " in:\n" << log;
     }
     EXPECT_EQ(log.find("script.tqp"), std::string::npos) << log; // it opened
+    EXPECT_EQ(log.find("prop.tqp"), std::string::npos) << log;   // absent: no package, no error
 }
 
 TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
