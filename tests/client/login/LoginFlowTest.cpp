@@ -9,6 +9,7 @@
 #include "host/TQPlayer.h"
 #include "login/LoginFlow.h"
 #include "login/MainDlg.h"
+#include "login/TQBoxDlg.h"
 #include "net/RDCrypt.h"
 #include "net/TQMD5.h"
 #include "net/WBNet.h"
@@ -430,6 +431,39 @@ TEST_F(LoginFlow, UnreachableOrUnknownLines) {
         EXPECT_EQ(stored.GetLineName(), m_dialog->ChosenLine());
     }
     EXPECT_EQ(m_server->GetStats(devserver::kLogin).logins, 0);
+}
+
+// Every box opens centred on the dialog, the one of an unreachable server as
+// much as those of the login server's answers.
+TEST_F(LoginFlow, BoxesOpenCentredOnTheDialog) {
+    StartServer();
+    OpenDialog();
+    HWND window = m_dialog->GetWindow();
+    platform::SetWindowPos(window, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    platform::ShowWindow(window, SW_SHOWNORMAL);
+    Settle();
+    std::vector<RECT> boxes;
+    m_dialog->SetBoxRunner([&](HWND owner, const std::u16string& caption, const std::u16string& text) {
+        CTQBoxDlg box(caption, text);
+        if (box.Create(owner)) {
+            RECT r{};
+            platform::GetWindowRect(box.Window(), &r);
+            boxes.push_back(r);
+            box.Destroy();
+        }
+    });
+    Login(u"demo", u"wrong1");
+    ASSERT_TRUE(Pump([&] { return boxes.size() == 1 && !m_dialog->IsBusy(); }));
+    m_dialog->Command(CMainDlg::kFirstDxLine + 1); // nothing listens there
+    Login(u"demo", u"123456");
+    ASSERT_TRUE(Pump([&] { return boxes.size() == 2; }));
+    EXPECT_EQ(m_dialog->LastBoxText(), u"登录连接失败！");
+    RECT d{};
+    platform::GetWindowRect(window, &d);
+    for (const RECT& b : boxes) {
+        EXPECT_NEAR((b.left + b.right) / 2, (d.left + d.right) / 2, 1) << b.left << "," << b.top;
+        EXPECT_NEAR((b.top + b.bottom) / 2, (d.top + d.bottom) / 2, 1) << b.left << "," << b.top;
+    }
 }
 
 TEST_F(LoginFlow, LineButtonsFormOneGroupAndToggle) {
