@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kAddressUnits = 18;
 
-// Where the exchange stands, written on the login connection's thread (and by
-// the connect on the main thread, before that thread exists).
+// Where the exchange stands; written on the login connection's thread, where
+// the request goes out and the answers and the close arrive.
 enum LoginStage : int { kStageIdle, kStageAwaitingReply, kStageAwaitingList, kStageEnded };
 std::atomic<int> g_stage{kStageIdle};
 
