@@ -190,6 +190,11 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
         CTQApp::DestroyInstance();
     }
 
+    // What an earlier test's phases left in this thread's queue (a quit
+    // message) would end this one's at once.
+    platform::MSG stale;
+    while (platform::PeekMessage(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
     CMainDlg::SetLoginScreenshot(u"login.png");
     CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
     RegisterLoginDialog();
