@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs the client on the demo installation, with the
+# Builds the client and what its run needs and runs it on the demo installation, with the
 # development server on this machine's loopback as its login, hall, picture and
 # video servers. Installs the Debian packages it needs first
 # (tools/setup/install-deps.sh). The server stops when the client ends.
@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/setup/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# Only what the run needs (the "run_demo" target): ./test.sh builds the rest.
+cmake --build --preset release --target run_demo
 bin=build/release/bin
 login_port=19001 # the port of the demo's "server.luac" lines
 

@@ -1,5 +1,7 @@
 #include "host/WBMainWnd.h"
 
+#include <filesystem>
+
 #include "extras/WBParticle.h"
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
@@ -7,9 +9,12 @@
 #include "login/TrayMenu.h"
 #include "net/WBNet.h"
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/TQApp.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/foundation/TQLogManager.h"
+#include "tessel/resources/TQPackageFile.h"
 #include "videochat/NCVideoChat.h"
 
 namespace {
@@ -22,6 +27,25 @@ constexpr const char16_t* kHallPackages[] = {
     u"hall\\UI\\ui.tqp",       u"hall\\prop\\prop.tqp",   u"login.tqp",
 };
 constexpr const char16_t* kScriptList = u"Hall\\Script\\GameWnd.ll";
+
+// One line naming a hall package that is there but did not open, and why: the
+// engine only answers false, so the package is read once more for its reason.
+// An installation need not ship every package, so an absent one is no error.
+void LogUnopenedPackage(const char16_t* package) {
+    std::string path = platform::ResolvePath(platform::WStringView(package));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return;
+    CTQPackageFile probe;
+    std::string why = probe.Open(path) ? "it opens now; it did not when the engine tried" : probe.GetError();
+    std::u16string line =
+        u"startup package " + std::u16string(package) + u" not opened: " + platform::Utf8ToWide(why);
+    if (CTQLogManager* log = CTQLogManager::GetSingletonPtr();
+        log != nullptr && log->GetDefaultLog() != nullptr)
+        log->LogMessage(line, LML_ERROR);
+    else
+        platform::DebugOutput(platform::WideToUtf8(line) + "\n");
+}
 
 } // namespace
 
@@ -132,7 +156,8 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
 
 bool CWBMainWnd::LoadHallScripts() {
     for (const char16_t* package : kHallPackages)
-        m_engine->PacketOpen(package);
+        if (!m_engine->PacketOpen(package))
+            LogUnopenedPackage(package);
     void* data = nullptr;
     unsigned size = 0;
     if (!m_engine->PacketLoadFile(kScriptList, &data, &size))

@@ -1,6 +1,7 @@
 #include "login/LoginFlow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "host/TQPlayer.h"
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr size_t kAddressUnits = 18;
+
+// Where the exchange stands; written on the login connection's thread, where
+// the request goes out and the answers and the close arrive.
+enum LoginStage : int { kStageIdle, kStageAwaitingReply, kStageAwaitingList, kStageEnded };
+std::atomic<int> g_stage{kStageIdle};
 
 void PutUnits(std::vector<uint8_t>& out, size_t offset, const char16_t* units, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -29,6 +35,15 @@ void PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) {
 void CloseLoginConnection() {
     if (CWBLoginNet* net = CWBLoginNet::Existing())
         net->Close();
+}
+
+// A login that cannot complete: the same box as a connection that failed, and
+// the dialog usable again.
+void FailLogin() {
+    CTQApp::Instance()->SetLoggedIn(false);
+    PostToDialog(WM_LOGIN_BUSY, 0, 0);
+    PostToDialog(WM_LOGIN_SHOW_BOX, reinterpret_cast<WPARAM>(u"提示"),
+                 reinterpret_cast<LPARAM>(u"登录连接失败！"));
 }
 
 // The payload of a whole message (header included), or null when the header
@@ -75,13 +90,26 @@ bool LoginSendRequest() {
     return sent;
 }
 
+void LoginOnRequestSent() {
+    g_stage = kStageAwaitingReply;
+}
+
 void LoginOnReply(const uint8_t* payload, size_t size) {
     if (payload == nullptr || size <= kLoginReplyResultOffset)
         return;
     uint8_t result = payload[kLoginReplyResultOffset];
-    if (result == 1) {
+    size_t block = size - kLoginReplyResultOffset - 1;
+    if (result == 1 && block >= CTQPlayer::kSize) {
         // The server list that follows completes the login.
-        LocalPlayer().Fill(payload + kLoginReplyResultOffset + 1, size - kLoginReplyResultOffset - 1);
+        LocalPlayer().Fill(payload + kLoginReplyResultOffset + 1, block);
+        g_stage = kStageAwaitingList;
+        return;
+    }
+    g_stage = kStageEnded;
+    if (result == 1) {
+        // A success without the player would log in nobody (id 0, no code id).
+        FailLogin();
+        CloseLoginConnection();
         return;
     }
     CTQApp::Instance()->SetLoggedIn(false);
@@ -96,6 +124,9 @@ void LoginOnReply(const uint8_t* payload, size_t size) {
 }
 
 void LoginOnServerList(const uint8_t* payload, size_t size) {
+    int awaiting = kStageAwaitingList;
+    if (!g_stage.compare_exchange_strong(awaiting, kStageEnded))
+        return;
     CTQApp* app = CTQApp::Instance();
     for (size_t offset = 0; payload != nullptr && offset + kServerEntrySize <= size;
          offset += kServerEntrySize) {
@@ -124,9 +155,21 @@ void LoginOnServerList(const uint8_t* payload, size_t size) {
     PostToDialog(WM_LOGIN_COMPLETE, 0, 0);
 }
 
+void LoginOnConnectionLost() {
+    int stage = g_stage.load();
+    while (stage == kStageAwaitingReply || stage == kStageAwaitingList)
+        if (g_stage.compare_exchange_weak(stage, kStageEnded)) {
+            FailLogin();
+            return;
+        }
+}
+
 void LoginInstallHandlers() {
     LoginNetHandlers handlers;
-    handlers.onConnected = [] { LoginSendRequest(); };
+    handlers.onConnected = [] {
+        LoginOnRequestSent();
+        LoginSendRequest();
+    };
     handlers.onLoginReply = [](const sockline::Buffer& message) {
         size_t size = 0;
         const uint8_t* payload = Payload(message, size);
@@ -137,5 +180,6 @@ void LoginInstallHandlers() {
         const uint8_t* payload = Payload(message, size);
         LoginOnServerList(payload, size);
     };
+    handlers.onClosed = [] { LoginOnConnectionLost(); };
     CWBLoginNet::SetHandlers(std::move(handlers));
 }

@@ -28,15 +28,23 @@ std::vector<uint8_t> LoginBuildRequest();
 // Sends it on the login connection; whether it was accepted.
 bool LoginSendRequest();
 
-// The login reply's payload (after the message header). Result 1 fills the
-// player record and waits for the server list; any other result clears the
-// logged-in flag, tells the dialog (busy 0 with the result, and a box for 2, 3
-// and 4) and closes the login connection. A payload too short to hold a result
-// is ignored.
+// The login request went out on a fresh connection: a reply is awaited.
+void LoginOnRequestSent();
+// The login reply's payload (after the message header). Result 1 with the
+// whole player block fills the player record and waits for the server list;
+// result 1 without it is a failed login ("登录连接失败！"), never a login as
+// nobody. Any other result clears the logged-in flag, tells the dialog (busy 0
+// with the result, and a box for 2, 3 and 4) and closes the login connection.
+// A payload too short to hold a result is ignored.
 void LoginOnReply(const uint8_t* payload, size_t size);
-// The server list's payload: hall, video relay and picture addresses stored in
-// the application; then the dialog is told the login is complete.
+// The server list's payload, after a successful reply: hall, video relay and
+// picture addresses stored in the application; then the dialog is told the
+// login is complete. A list at any other time is dropped.
 void LoginOnServerList(const uint8_t* payload, size_t size);
+// The login connection was closed from the server's side (or cut) while the
+// login was under way: the rest can never arrive, so the login failed
+// ("登录连接失败！") and the dialog is usable again.
+void LoginOnConnectionLost();
 
 // Plugs the three handlers into the login connection.
 void LoginInstallHandlers();

@@ -70,8 +70,9 @@ CTQLoginRes::Element CTQLoginRes::Read(const char* element) {
         CResScript::ParseRect(text.data(), parsed);
         if (!std::isnan(parsed.x1)) {
             e.hasRect = true;
-            e.rect = RECT{static_cast<int32_t>(parsed.x1), static_cast<int32_t>(parsed.y1),
-                          static_cast<int32_t>(parsed.x2), static_cast<int32_t>(parsed.y2)};
+            // Through the engine's conversion: a skin's 3e9 or inf is no
+            // undefined behaviour but the processor's INT32_MIN.
+            e.rect = static_cast<RECT>(parsed);
         }
     }
     e.texFile = m_script.GetStringField("TexFile", "");

@@ -172,6 +172,14 @@ int CWBLoginNet::OnReceive(const sockline::Buffer& message) {
     return 1;
 }
 
+int CWBLoginNet::OnClosed(int flag) {
+    CWBNetConnection::OnClosed(flag);
+    LoginNetHandlers handlers = LoginHandlers();
+    if (flag != 0 && handlers.onClosed)
+        handlers.onClosed();
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 
 CWBNetConnection* NetConnection(int kind) {

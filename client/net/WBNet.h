@@ -118,6 +118,9 @@ struct LoginNetHandlers {
     std::function<void()> onConnected;
     std::function<void(const sockline::Buffer&)> onLoginReply;
     std::function<void(const sockline::Buffer&)> onServerList;
+    // The connection was closed by the server or cut by the socket (a header
+    // longer than the limit), not by this client.
+    std::function<void()> onClosed;
 };
 
 // The login server's connection (kind 0). Only a failed connect is reported;
@@ -136,6 +139,7 @@ public:
 
     int OnConnected(int, int) override;
     int OnReceive(const sockline::Buffer& message) override;
+    int OnClosed(int flag) override;
 
 private:
     void ReportConnectResult(int result) const override;

@@ -1,5 +1,6 @@
 #include "shell/ClientMain.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/WBMainWnd.h"
@@ -18,6 +19,30 @@ bool WantsClient(const std::vector<std::string>& args) {
         if (arg.size() >= 2 && arg[0] == '-' && arg[1] == 'n')
             return true;
     return false;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h")
+            return true;
+    return false;
+}
+
+const char* Usage() {
+    return "usage: client -n\n"
+           "  -n    run the client: its login dialog, then the hall (any argument\n"
+           "        beginning with -n does). Without it the client starts the updater\n"
+           "        ('update -a' beside it), which starts the client with -n.\n"
+           "  -h, --help  print this text and end.\n"
+           "\n"
+           "Runs without a display (the environment):\n"
+           "  SDL_VIDEODRIVER=offscreen           windows and drawing without a screen\n"
+           "  TESSEL_LOGIN_SCREENSHOT=<file>      writes a PNG of the login dialog when the\n"
+           "                                      login starts\n"
+           "  TESSEL_HALL_SCREENSHOT=<file>       writes a PNG of the hall two seconds after\n"
+           "                                      it opens, then ends the client\n"
+           "File names are relative to the program directory. A login without user action\n"
+           "needs auto-login in config.db (see democonfig --help).\n";
 }
 
 namespace {
@@ -42,10 +67,15 @@ void MoveNewUpdaterIntoPlace() {
 } // namespace
 
 int ClientMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // A user asking for help gets it, not a running client through the updater.
+    if (WantsHelp(args)) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
     CTQApp* app = CTQApp::Instance();
     if (app->IsAlreadyRunning())
         return 0;
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (!WantsClient(args)) {
         // The updater starts the client again at once; the new process must
         // find the single-instance lock free.

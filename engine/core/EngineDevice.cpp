@@ -185,6 +185,9 @@ platform::gfx::FrameStats CTQEngineImpl::GetFrameStats() const {
 bool CTQEngineImpl::WriteBackBuffer(const std::string& path, bool png) {
     if (m_device == nullptr)
         return false;
+    // A picture taken inside the frame must hold the primitive still waiting in
+    // the batch: it is often the frame's last, a hall's whole backdrop.
+    FlushBatch();
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;

@@ -23,6 +23,10 @@ bool CTQPFileLoader::Open(const char16_t* path) {
     m_directory.reserve(m_file.GetEntries().size());
     for (const TQPEntry& entry : m_file.GetEntries())
         m_directory.emplace(entry.id, entry);
+    // The entries past the end of the file read as zeros; they are all alike,
+    // so one stands for them, after every entry the file holds.
+    if (m_file.MissingEntries() > 0)
+        m_directory.emplace(0u, TQPEntry{});
     m_name = path;
     return true;
 }

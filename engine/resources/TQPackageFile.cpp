@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,7 @@ void CTQPackageFile::Close() {
     m_fd = -1;
     m_fileSize = 0;
     m_base = 0;
+    m_count = 0;
     std::memset(m_header, 0, sizeof m_header);
     m_entries.clear();
 }
@@ -77,19 +79,23 @@ bool CTQPackageFile::Open(const std::string& path) {
     uint32_t count = LoadU32(m_header, kHeaderSize, 8);
     m_base = LoadU32(m_header, kHeaderSize, 12);
 
-    // The directory must fit in the file before anything is allocated for it.
-    uint64_t directorySize = uint64_t(count) * kEntrySize;
-    if (directorySize > m_fileSize - kHeaderSize)
-        return Fail("the directory claims " + std::to_string(count) + " entries, more than the file holds");
+    // A directory cut short by the end of the file is no error: packages made
+    // for the system open with the missing entries reading as zeros. Only the
+    // entries the file holds are read and kept, so the count alone allocates
+    // nothing; a last entry cut mid-way keeps the bytes it has, zeros after.
+    m_count = count;
+    uint64_t directorySize = std::min<uint64_t>(uint64_t(count) * kEntrySize, m_fileSize - kHeaderSize);
     std::vector<unsigned char> directory(directorySize);
     if (directorySize > 0 && !ReadAt(m_fd, directory.data(), directorySize, kHeaderSize))
         return Fail("cannot read the directory");
-    m_entries.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        size_t at = size_t(i) * kEntrySize;
-        m_entries[i].id = LoadU32(directory.data(), directory.size(), at);
-        m_entries[i].size = LoadU32(directory.data(), directory.size(), at + 4);
-        m_entries[i].offset = LoadU32(directory.data(), directory.size(), at + 8);
+    m_entries.resize(static_cast<size_t>((directorySize + kEntrySize - 1) / kEntrySize));
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        unsigned char entry[kEntrySize] = {};
+        size_t at = i * kEntrySize;
+        std::memcpy(entry, directory.data() + at, std::min<size_t>(kEntrySize, directory.size() - at));
+        m_entries[i].id = LoadU32(entry, kEntrySize, 0);
+        m_entries[i].size = LoadU32(entry, kEntrySize, 4);
+        m_entries[i].offset = LoadU32(entry, kEntrySize, 8);
     }
     return true;
 }

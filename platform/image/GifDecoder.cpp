@@ -94,11 +94,16 @@ bool DecodeGif(const void* data, size_t size, GifAnimation& out) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return false;
     const uint64_t screenPixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    if (screenPixels > kMaxPixels)
+    // The screen is bounded by what the engine can draw and by what the file
+    // can describe: one LZW code of the narrowest width (3 bits) names at most
+    // 4096 pixels, so a few bytes cannot stand for a screen of millions.
+    constexpr uint64_t kMaxPixelsPerByte = 8 * 4096 / 3;
+    if (screenPixels > kMaxPixels || screenPixels > static_cast<uint64_t>(size) * kMaxPixelsPerByte)
         return false;
     out.width = w;
     out.height = h;
-    std::vector<uint32_t> canvas(screenPixels, 0u);
+    // Made with the first image: a file without one costs no canvas.
+    std::vector<uint32_t> canvas;
     Control control;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
@@ -114,6 +119,8 @@ bool DecodeGif(const void* data, size_t size, GifAnimation& out) {
             if (out.frames.size() >= static_cast<size_t>(kMaxGifFrames) ||
                 screenPixels * (out.frames.size() + 1) > kMaxPixels)
                 return Fail(out);
+            if (canvas.empty())
+                canvas.assign(screenPixels, 0u);
             std::vector<uint32_t> before;
             if (control.disposal == DISPOSE_PREVIOUS)
                 before = canvas;

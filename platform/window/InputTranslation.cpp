@@ -468,6 +468,19 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_HIDDEN: {
         bool shown = e.event == SDL_WINDOWEVENT_SHOWN;
+        if (shown && !w->parent) {
+            // A window that comes up again on its own (the system window made
+            // anew for its first picture, on X11) comes up where it was first
+            // made; the recorded place is the one the program gave it.
+            RECT r;
+            {
+                std::lock_guard<std::mutex> lock(g.mutex);
+                r = w->rect;
+            }
+            if (SDL_Window* sdl = SDL_GetWindowFromID(e.windowID);
+                sdl != nullptr && !(SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
+                SDL_SetWindowPosition(sdl, r.left, r.top);
+        }
         {
             std::lock_guard<std::mutex> lock(g.mutex);
             if (w->visible == shown)

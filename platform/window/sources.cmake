@@ -3,6 +3,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IconCursor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IconFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputTranslation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowTable.cpp

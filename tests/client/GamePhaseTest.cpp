@@ -167,6 +167,44 @@ TEST_F(GamePhase, QuitMessageReachesTheScriptThenEndsThePhase) {
     EXPECT_TRUE(m_probe->times.empty()); // the quit came before the first frame
 }
 
+// A hall package that is there but does not open leaves one line in the log
+// naming it and the reason; the packages that do open still serve the hall.
+TEST_F(GamePhase, StartUpPackagesThatDoNotOpenAreLoggedWithTheReason) {
+    m_dir.Write("hall/Image/image.tqp", "GIF89a, not a package at all, but long enough for a header.....");
+    m_dir.Write("hall/UI/ui.tqp", "PQT");
+    std::filesystem::create_directories(m_dir.Path() + "hall/sound/sound.tqp");
+    CTQApp* app = CTQApp::Instance();
+    app->PostClientMessage(ClientMessage::System(kSysQuit));
+    EXPECT_EQ(app->RunMainLoop(), 0);
+    std::string log = testsupport::TempDir::Read(m_dir.Path() + "log.txt");
+    struct Case {
+        const char* package;
+        const char* why;
+    } cases[] = {
+        {"hall\\Image\\image.tqp", "wrong magic"},
+        {"hall\\UI\\ui.tqp", "too short"},
+        {"hall\\sound\\sound.tqp", "not a regular file"},
+    };
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        lines.push_back(log.substr(at, end - at));
+    }
+    for (const Case& c : cases) {
+        int found = 0;
+        for (const std::string& line : lines)
+            if (line.find(c.package) != std::string::npos) {
+                ++found;
+                EXPECT_NE(line.find(c.why), std::string::npos) << line;
+            }
+        EXPECT_EQ(found, 1) << c.package << " in:\n" << log;
+    }
+    EXPECT_EQ(log.find("script.tqp"), std::string::npos) << log; // it opened
+    EXPECT_EQ(log.find("prop.tqp"), std::string::npos) << log;   // absent: no package, no error
+}
+
 TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
     // "还原游戏" shows a hidden window again; "退出游戏" closes it, which ends the phase.
     bool shownAgain = false;

@@ -78,6 +78,27 @@ TEST_F(Startup, DashNRunsTheClientAndMovesANewUpdaterIntoPlace) {
     EXPECT_TRUE(fs::exists(m_dir.Path() + "net.txt"));
 }
 
+TEST_F(Startup, HelpPrintsTheUsageAndStartsNothing) {
+    InstallUpdater();
+    std::string outPath = m_dir.Path() + "stdout.txt";
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        fs::remove(outPath);
+        platform::ProcessId pid = platform::SpawnProcess(
+            "/bin/sh", {"-c", "exec \"$0\" \"$1\" >\"$2\"", m_dir.Path() + "client", help, outPath});
+        int code = -1;
+        ASSERT_TRUE(platform::WaitProcess(pid, code, 20000));
+        EXPECT_EQ(code, 0);
+        std::string out = testsupport::TempDir::Read(outPath);
+        for (const char* word :
+             {"-n", "TESSEL_LOGIN_SCREENSHOT", "TESSEL_HALL_SCREENSHOT", "SDL_VIDEODRIVER"})
+            EXPECT_NE(out.find(word), std::string::npos) << word << " in:\n" << out;
+        usleep(200000);
+        EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
+        EXPECT_FALSE(fs::exists(m_dir.Path() + "net.txt")); // the client proper did not run
+    }
+}
+
 TEST_F(Startup, AMissingUpdaterIsReported) {
     platform::ProcessId pid = 0;
     std::string errPath = m_dir.Path() + "stderr.txt";

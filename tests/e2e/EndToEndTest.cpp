@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <lua.hpp>
 #include <thread>
 
@@ -12,10 +13,12 @@
 #include "login/MainDlg.h"
 #include "net/RDCrypt.h"
 #include "net/TQMD5.h"
+#include "platform/Image.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
 #include "support/TempDir.h"
+#include "tessel/resources/TQPFileLoader.h"
 
 namespace {
 
@@ -131,6 +134,129 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
     app->Shutdown();
     CTQApp::DestroyInstance();
     server.Stop();
+    platform::SetProgramDirectory("");
+}
+
+// The demo installation as run.sh runs it without a display: the auto-login
+// writes the login dialog's picture, the hall writes its picture after a few
+// frames and ends. Both pictures must show what was drawn: the skin's
+// bitmaps in the dialog, the backdrop in the hall (a blank picture fails).
+TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
+    namespace fs = std::filesystem;
+    const std::string demo = platform::ProgramDirectory(); // the build puts the demo beside the tests
+    if (!fs::exists(demo + "hall/Script/script.tqp") || !fs::exists(demo + "hall/Image/hall_bg.png"))
+        GTEST_FAIL() << "the demo installation is not built in " << demo;
+    testsupport::TempDir dir;
+    for (const char* part : {"hall", "skin"})
+        fs::copy(demo + part, dir.Path() + part, fs::copy_options::recursive);
+    for (const char* file : {"local.ini", "game.ini", "reg.ini", "filekey.ini"})
+        fs::copy_file(demo + file, dir.Path() + file);
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+
+    devserver::Options options;
+    options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
+    std::string error;
+    ASSERT_TRUE(devserver::ParseAccounts("demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo\n",
+                                         options.accounts, error));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+
+    // The demo's login skins, with the server line of this test's server.
+    {
+        CTQPFileLoader demoLogin;
+        ASSERT_TRUE(demoLogin.Open(platform::Utf8ToWide(demo + "login.tqp").c_str()));
+        CTQPackageWriter login;
+        for (const char* skin : {"Login.luac", "msgRes.luac", "OpationDlg.luac"}) {
+            void* data = nullptr;
+            unsigned size = 0;
+            ASSERT_TRUE(demoLogin.LoadFile(skin, &data, &size)) << skin;
+            ASSERT_TRUE(login.AddData(skin, std::string(static_cast<const char*>(data), size), error));
+        }
+        ASSERT_TRUE(login.AddData("server.luac",
+                                  "Login_Server = { { EnName = \"DX\", Count = 1, Address1 = \"127.0.0.1:" +
+                                      std::to_string(server.Port(devserver::kLogin)) + "\" } }",
+                                  error));
+        ASSERT_TRUE(login.Write(dir.Path() + "login.tqp", error)) << error;
+        CTQLoginEvent config;
+        ASSERT_TRUE(config.LoadConfig(u"config.db"));
+        config.History() = {u"demo"};
+        config.SetAccount(u"demo", 0);
+        config.SetPassword(u"123456");
+        config.SetSavePassword(true);
+        config.SetAutoLogin(true);
+        config.SetLine(u"DX1", 1);
+        ASSERT_TRUE(config.SaveConfig());
+        CTQApp::DestroyInstance();
+    }
+
+    // What an earlier test's phases left in this thread's queue (a quit
+    // message) would end this one's at once.
+    platform::MSG stale;
+    while (platform::PeekMessage(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CMainDlg::SetLoginScreenshot(u"login.png");
+    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
+    RegisterLoginDialog();
+    CTQApp* app = CTQApp::Instance();
+    ASSERT_TRUE(app->InitRuntime());
+    ASSERT_TRUE(app->RunLoginPhase(SW_SHOWNORMAL));
+    ASSERT_TRUE(app->IsLoggedIn());
+    app->RunMainLoop(); // ends when the hall's picture is taken
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    server.Stop();
+
+    auto decode = [](const std::string& path) {
+        std::string bytes = testsupport::TempDir::Read(path);
+        platform::image::Image image;
+        EXPECT_TRUE(platform::image::Decode(bytes.data(), bytes.size(), image)) << path;
+        return image;
+    };
+    auto at = [](const platform::image::Image& image, int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+            return 0x12345678u; // matches nothing drawn
+        return image.pixels[static_cast<size_t>(y) * image.width + x] | 0xFF000000u;
+    };
+    // Colours as drawn, within rounding of the blend.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -2 || d > 2)
+                return false;
+        }
+        return true;
+    };
+
+    // The hall: the backdrop (gradient bands, the title bar, a game table's
+    // orange square) wherever nothing else is drawn over it.
+    platform::image::Image hall = decode(dir.Path() + "hall.png");
+    platform::image::Image backdrop = decode(dir.Path() + "hall/Image/hall_bg.png");
+    ASSERT_GE(hall.width, 1024);
+    ASSERT_GE(hall.height, 724);
+    struct Point {
+        int x, y;
+    };
+    for (Point p : {Point{10, 10}, Point{10, 90}, Point{500, 150}, Point{140, 260}, Point{900, 260},
+                    Point{20, 700}, Point{1000, 600}})
+        EXPECT_TRUE(near(at(hall, p.x, p.y), at(backdrop, p.x, p.y)))
+            << "hall at " << p.x << "," << p.y << ": " << std::hex << at(hall, p.x, p.y) << " drawn "
+            << at(backdrop, p.x, p.y);
+
+    // The login dialog: its background beside the controls, the banner.
+    platform::image::Image login = decode(dir.Path() + "login.png");
+    platform::image::Image background = decode(dir.Path() + "skin/login/login_bg.bmp");
+    platform::image::Image banner = decode(dir.Path() + "skin/login/banner.bmp");
+    ASSERT_EQ(login.width, background.width);
+    ASSERT_EQ(login.height, background.height);
+    for (Point p : {Point{20, 100}, Point{190, 90}, Point{360, 140}, Point{190, 290}})
+        EXPECT_TRUE(near(at(login, p.x, p.y), at(background, p.x, p.y)))
+            << "login at " << p.x << "," << p.y << ": " << std::hex << at(login, p.x, p.y) << " drawn "
+            << at(background, p.x, p.y);
+    for (Point p : {Point{8, 8}, Point{340, 60}})
+        EXPECT_TRUE(near(at(login, 12 + p.x, 12 + p.y), at(banner, p.x, p.y)))
+            << "banner at " << p.x << "," << p.y;
     platform::SetProgramDirectory("");
 }
 

@@ -1,7 +1,8 @@
 # The client end to end on one machine: the development server on loopback, an
 # installation with auto-login, the login, the main window and the hall script,
 # the hall and picture connections with their identities and keep-alives, and
-# the video-chat kit's relay login.
+# the video-chat kit's relay login; and the demo installation's login and hall
+# pictures, so the demo is built first.
 tessel_test(e2e_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
@@ -13,3 +14,4 @@ tessel_test(e2e_hall_tests
   LIBS clientlib devservercore tqpackcore testsupport)
 # It reads the demo installation the build puts beside it.
 add_dependencies(e2e_hall_tests demo)
+add_dependencies(e2e_tests demo)

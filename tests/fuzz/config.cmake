@@ -12,7 +12,7 @@ if(TESSEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/fuzz_config_db)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME fuzz_config_db
-    COMMAND fuzz_config_db -max_total_time=20 -rss_limit_mb=2048 -timeout=10
+    COMMAND fuzz_config_db -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
             ${work} ${CMAKE_CURRENT_LIST_DIR}/corpus/configdb)
   set_tests_properties(fuzz_config_db PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()

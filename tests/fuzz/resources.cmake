@@ -27,7 +27,7 @@ if(TESSEL_FUZZ)
     # New inputs go to the build tree; the checked-in seeds are only read.
     set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
     file(MAKE_DIRECTORY ${work})
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 -timeout=10 ${work}
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work}
              ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${corpus})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endfunction()

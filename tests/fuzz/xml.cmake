@@ -16,7 +16,7 @@ if(TESSEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/fuzz_xml)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME fuzz_xml
-    COMMAND fuzz_xml -max_total_time=20 -rss_limit_mb=2048 -timeout=10 -close_fd_mask=2
+    COMMAND fuzz_xml -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -close_fd_mask=2
             -dict=${CMAKE_CURRENT_LIST_DIR}/xml.dict ${work} ${CMAKE_CURRENT_LIST_DIR}/corpus/xml)
   set_tests_properties(fuzz_xml PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()

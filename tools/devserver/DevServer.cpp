@@ -277,7 +277,7 @@ private:
 
         std::vector<uint8_t> reply(kReplyResultOffset + 1, 0);
         reply[kReplyResultOffset] = result;
-        if (result == kLoginOk) {
+        if (result == kLoginOk && !m_owner.m_options.shortLoginReply) {
             std::vector<uint8_t> block = found->block;
             std::u16string code = m_owner.IssueCodeId(found->userId);
             for (size_t i = 0; i < code.size() && i + 1 < kCodeIdUnits; ++i) {

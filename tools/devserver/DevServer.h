@@ -47,7 +47,8 @@ struct Options {
     int videoPort = -1;
     // The login server's accounts (see Accounts.h).
     std::vector<Account> accounts;
-    bool sendServerList = true; // false: a successful login gets no server list
+    bool sendServerList = true;   // false: a successful login gets no server list
+    bool shortLoginReply = false; // a successful login's reply ends after its result: no player block
     // Entries added to the server list after the listeners' own (tests).
     std::vector<ServerEntry> extraServerEntries;
     bool askIdentity = true;

@@ -79,6 +79,8 @@ void PrintUsage(std::FILE* out) {
                "  --close-after BYTES  close a connection once this many bytes were sent to it,\n"
                "                       cutting a message if need be\n"
                "  --no-server-list     a successful login gets no server list\n"
+               "  --short-reply        a successful login's reply ends after its result byte,\n"
+               "                       without the player block (the server list follows)\n"
                "  --stall-header       send half a message header to each new connection, then\n"
                "                       nothing (no identity request)\n"
                "  --no-identity        do not ask for the identity\n"
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             accountsFile = args[++i];
+        } else if (arg == "--short-reply") {
+            options.shortLoginReply = true;
         } else if (arg == "--no-server-list") {
             options.sendServerList = false;
         } else if (arg == "--host") {

@@ -42,7 +42,8 @@ Commands:
   extract PKG NAME... write the named files below the current folder, or -o DIR
       -o DIR            the folder to write into
   verify PKG          check header and directory: every entry inside the file,
-                      no id twice; exit status 1 when something is wrong
+                      no id twice, the directory not cut short by the end of
+                      the file; exit status 1 when something is wrong
   id NAME...          print the id of each name
 
 Common options:
@@ -201,6 +202,10 @@ int List(const Options& o) {
         return kFailure;
     std::printf("# %zu entries, data at 48 + base %u + offset\n", package.GetEntries().size(),
                 package.GetBase());
+    if (package.MissingEntries() > 0)
+        std::printf("# the header counts %u entries; the directory is cut short by the end of the file, "
+                    "the other %llu read as zero entries (id 0, size 0, offset 0)\n",
+                    package.GetCount(), static_cast<unsigned long long>(package.MissingEntries()));
     std::printf("# id        size        offset      name\n");
     for (const TQPEntry& e : package.GetEntries()) {
         auto name = names.find(e.id);
@@ -300,6 +305,11 @@ int Verify(const Options& o) {
                         Hex(e.id).c_str(), first->second);
             ++problems;
         }
+    }
+    if (package.MissingEntries() > 0) {
+        std::printf("directory cut short: the header counts %u entries, the file holds %zu\n",
+                    package.GetCount(), entries.size());
+        ++problems;
     }
     if (problems > 0) {
         std::printf("%s: %zu problems in %zu entries\n", o.args[0].c_str(), problems, entries.size());

@@ -9,6 +9,7 @@
 #include "host/TQPlayer.h"
 #include "login/LoginFlow.h"
 #include "login/MainDlg.h"
+#include "login/TQBoxDlg.h"
 #include "net/RDCrypt.h"
 #include "net/TQMD5.h"
 #include "net/WBNet.h"
@@ -58,8 +59,11 @@ protected:
 
     void StartServer(bool serverList = true) {
         devserver::Options options;
-        options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
         options.sendServerList = serverList;
+        StartServer(options);
+    }
+    void StartServer(devserver::Options options) {
+        options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
         std::string accounts = kAccounts;
         // The account whose password has 13 characters.
         accounts += "thirteen " + platform::WideToAnsi(Md5("1234567890123")) + " 10004\n";
@@ -358,6 +362,51 @@ TEST_F(LoginFlow, SuccessWithoutServerListStaysBusy) {
     EXPECT_FALSE(m_dialog->IsBusy());
 }
 
+// Logins that cannot complete show "登录连接失败！" and leave the dialog usable,
+// logged in as nobody: a success reply without its player block (the server
+// list follows it), and a connection the server closes before the login is
+// complete (mid-reply, and after the reply but before the list).
+TEST_F(LoginFlow, LoginsThatCannotCompleteFailAndLeaveTheDialogUsable) {
+    struct Case {
+        const char* what;
+        bool shortReply;
+        int64_t closeAfter;
+    } cases[] = {
+        {"success reply without the player block", true, -1},
+        {"closed mid-reply", false, 8 + 10},
+        {"closed after the reply, before the server list", false, 8 + 17 + 227},
+        {"closed mid-header", false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devserver::Options options;
+        options.shortLoginReply = c.shortReply;
+        options.closeAfterBytes = c.closeAfter;
+        StartServer(options);
+        LocalPlayer() = CTQPlayer();
+        OpenDialog();
+        Login(u"demo", u"123456");
+        ASSERT_TRUE(Pump([&] { return m_dialog->BoxCount() == 1 && !m_dialog->IsBusy(); }));
+        EXPECT_EQ(m_dialog->LastBoxCaption(), u"提示");
+        EXPECT_EQ(m_dialog->LastBoxText(), u"登录连接失败！");
+        EXPECT_TRUE(m_dialog->ControlsEnabled());
+        Settle(); // nothing more comes: no second box, no login as nobody
+        EXPECT_EQ(m_dialog->BoxCount(), 1);
+        EXPECT_FALSE(m_quit);
+        EXPECT_FALSE(CTQApp::Instance()->IsLoggedIn());
+        EXPECT_EQ(CTQApp::Instance()->hallPort, 0);
+        if (c.shortReply) {
+            EXPECT_EQ(LocalPlayer().UserId(), 0);
+        }
+        EXPECT_EQ(m_server->GetStats(devserver::kLogin).logins, 1);
+        m_dialog->Destroy();
+        if (CWBLoginNet* net = CWBLoginNet::Existing())
+            net->Close();
+        m_server->Stop();
+        CTQApp::DestroyInstance();
+    }
+}
+
 TEST_F(LoginFlow, UnreachableOrUnknownLines) {
     StartServer();
     OpenDialog();
@@ -382,6 +431,39 @@ TEST_F(LoginFlow, UnreachableOrUnknownLines) {
         EXPECT_EQ(stored.GetLineName(), m_dialog->ChosenLine());
     }
     EXPECT_EQ(m_server->GetStats(devserver::kLogin).logins, 0);
+}
+
+// Every box opens centred on the dialog, the one of an unreachable server as
+// much as those of the login server's answers.
+TEST_F(LoginFlow, BoxesOpenCentredOnTheDialog) {
+    StartServer();
+    OpenDialog();
+    HWND window = m_dialog->GetWindow();
+    platform::SetWindowPos(window, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    platform::ShowWindow(window, SW_SHOWNORMAL);
+    Settle();
+    std::vector<RECT> boxes;
+    m_dialog->SetBoxRunner([&](HWND owner, const std::u16string& caption, const std::u16string& text) {
+        CTQBoxDlg box(caption, text);
+        if (box.Create(owner)) {
+            RECT r{};
+            platform::GetWindowRect(box.Window(), &r);
+            boxes.push_back(r);
+            box.Destroy();
+        }
+    });
+    Login(u"demo", u"wrong1");
+    ASSERT_TRUE(Pump([&] { return boxes.size() == 1 && !m_dialog->IsBusy(); }));
+    m_dialog->Command(CMainDlg::kFirstDxLine + 1); // nothing listens there
+    Login(u"demo", u"123456");
+    ASSERT_TRUE(Pump([&] { return boxes.size() == 2; }));
+    EXPECT_EQ(m_dialog->LastBoxText(), u"登录连接失败！");
+    RECT d{};
+    platform::GetWindowRect(window, &d);
+    for (const RECT& b : boxes) {
+        EXPECT_NEAR((b.left + b.right) / 2, (d.left + d.right) / 2, 1) << b.left << "," << b.top;
+        EXPECT_NEAR((b.top + b.bottom) / 2, (d.top + d.bottom) / 2, 1) << b.left << "," << b.top;
+    }
 }
 
 TEST_F(LoginFlow, LineButtonsFormOneGroupAndToggle) {
@@ -439,6 +521,11 @@ TEST(LoginServerList, StoresHallVideoAndPictureOnly) {
     for (auto more : {entry(1, 4001, u"hall.example"), entry(7, 4007, u"pic.example")})
         list.insert(list.end(), more.begin(), more.end());
     list.resize(list.size() + 39, 3); // a cut entry at the end is not read
+    // The list counts only after a successful reply with the player block.
+    std::vector<uint8_t> reply(17 + CTQPlayer::kSize, 0);
+    reply[16] = 1;
+    LoginOnRequestSent();
+    LoginOnReply(reply.data(), reply.size());
     LoginOnServerList(list.data(), list.size());
     CTQApp* app = CTQApp::Instance();
     EXPECT_EQ(app->hallServer, "hall.example");

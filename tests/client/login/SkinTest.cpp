@@ -65,7 +65,8 @@ TEST_F(Skin, ElementsPlaceControlsByTheirRect) {
     WritePackage({{"Skin.luac", "A = { Rect = \"10,20,30,40\" }\n"
                                 "B = { TexFile = \"x.bmp\" }\n"
                                 "C = { Rect = \"1,2,3\" }\n"
-                                "D = { Rect = \"5,,6,7,8\" }\n"}});
+                                "D = { Rect = \"5,,6,7,8\" }\n"
+                                "E = { Rect = \"3000000000,-7,1,1\" }\n"}});
     CTQLoginRes skin;
     ASSERT_TRUE(skin.OpenSkin(u"login.tqp", "Skin.luac"));
     struct Case {
@@ -73,9 +74,12 @@ TEST_F(Skin, ElementsPlaceControlsByTheirRect) {
         bool placed;
         RECT rect;
     } cases[] = {
-        {"A", true, {10, 20, 40, 60}},    {"B", false, {1, 1, 2, 2}}, // no rectangle
-        {"C", false, {1, 1, 2, 2}},                                   // three numbers
-        {"D", true, {5, 6, 12, 14}},                                  // runs of commas separate like one
+        {"A", true, {10, 20, 40, 60}},
+        {"B", false, {1, 1, 2, 2}},  // no rectangle
+        {"C", false, {1, 1, 2, 2}},  // three numbers
+        {"D", true, {5, 6, 12, 14}}, // runs of commas separate like one
+        // Beyond the int range: the processor's conversion, INT32_MIN.
+        {"E", true, {INT32_MIN, -7, INT32_MIN, -6}},
         {"Missing", false, {1, 1, 2, 2}},
     };
     Host host;

@@ -129,6 +129,14 @@ TEST(GifDecoderTest, TruncatedAndLyingFilesFailCleanly) {
     ASSERT_NE(descriptor, 0u);
     tall[descriptor + 7] = 0x20; // height 8 → 8200
     EXPECT_FALSE(platform::image::DecodeGif(tall.data(), tall.size(), gif));
+    // A screen of millions of pixels that a few dozen bytes cannot describe is
+    // refused before its canvas exists; a whole screen of one colour, which
+    // compresses well, still decodes.
+    std::vector<uint8_t> vast = MakeGif(4096, 2048, {Solid(0, 0, 1, 1, 1)});
+    EXPECT_FALSE(platform::image::DecodeGif(vast.data(), vast.size(), gif));
+    std::vector<uint8_t> plain = MakeGif(600, 600, {Solid(0, 0, 600, 600, 1)});
+    ASSERT_TRUE(platform::image::DecodeGif(plain.data(), plain.size(), gif)) << plain.size();
+    EXPECT_EQ(gif.frames[0][599 * 600 + 599], kRed);
     // No frame at all, and not a GIF.
     std::vector<uint8_t> empty = MakeGif(8, 8, {});
     EXPECT_FALSE(platform::image::DecodeGif(empty.data(), empty.size(), gif));

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "DrawingFixture.h"
@@ -567,6 +568,51 @@ TEST_F(DrawingTest, SaveScreenWritesThePngOfTheFrame) {
     EXPECT_EQ(image.height, 120);
     EXPECT_EQ(image.pixels, ReadBack());
     EXPECT_EQ(image.pixels[100 * 160 + 50], 0xFFFFFF00u); // the line lies on its row
+}
+
+// Pictures taken inside the frame, before EndScene, hold the frame's last
+// primitive, which still waits in the batch: a hall whose backdrop is one quad
+// must not come out black.
+TEST_F(DrawingTest, ReadBacksInsideTheFrameHoldItsLastPrimitive) {
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQEngineImpl* engine = MakeEngine(false);
+    REQUIRE_ENGINE(engine);
+    auto decode = [](const std::string& file) {
+        platform::image::Image image;
+        EXPECT_TRUE(platform::image::Decode(file.data(), file.size(), image));
+        return image.pixels;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(CTQEngineImpl*)> take;
+    };
+    const Case cases[] = {
+        {"SaveScreen",
+         [&](CTQEngineImpl* e) {
+             std::u16string path = platform::Utf8ToWide(dir.Path() + "shot.png");
+             e->SaveScreen(path.c_str());
+             return testsupport::TempDir::Read(dir.Path() + "shot.png");
+         }},
+        {"Snapshot",
+         [&](CTQEngineImpl* e) {
+             e->Snapshot();
+             return testsupport::TempDir::Read(dir.Path() + "screen/0000.bmp");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->Clear(0xFF000000u);
+        ASSERT_TRUE(engine->BeginScene(nullptr));
+        engine->RenderFillRect(0, 0, 160, 120, 0xFF3060A0u, 0); // the only primitive
+        std::vector<uint32_t> pixels = decode(c.take(engine));
+        engine->EndScene();
+        ASSERT_EQ(pixels.size(), 160u * 120u);
+        EXPECT_EQ(pixels[0], 0xFF3060A0u);
+        EXPECT_EQ(pixels[60 * 160 + 80], 0xFF3060A0u);
+        EXPECT_EQ(pixels[119 * 160 + 159], 0xFF3060A0u);
+    }
+    platform::SetProgramDirectory("");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "tessel/foundation/StrConvert.h"
 #include "tessel/resources/TQPFileLoader.h"
+#include "tessel/resources/TQPackageFile.h"
 #include "tessel/resources/TQPackageList.h"
 
 namespace {
@@ -179,24 +180,50 @@ TEST_F(Packages, FilesThatAreNoPackagesDoNotOpen) {
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
-// Packages made elsewhere are not trusted: nothing is read or allocated past the
-// end of the file.
-TEST_F(Packages, CorruptDirectoriesFailToOpen) {
+// A directory cut short by the end of the file opens: the entries the file holds
+// serve their files, the missing ones read as zero entries (an empty file of id
+// 0) without being stored, and nothing is read outside the file.
+TEST_F(Packages, DirectoriesCutShortOpenWithTheEntriesTheFileHolds) {
+    const uint32_t a = Id("a");
     struct Case {
         const char* what;
         std::string bytes;
+        size_t held;  // entries read from the file
+        bool servesA; // "a" loads as "A"
+        bool zero;    // the directory has id 0
     } cases[] = {
-        {"directory past the end", RawPackage(2, 24, {{Id("a"), 1, 0}}, "a")},
-        {"huge count", RawPackage(0xFFFFFFFFu, 0, {{Id("a"), 1, 0}}, "a")},
-        {"count of a gigabyte of entries", RawPackage(0x5555555u, 0, {}, "")},
+        {"count 0", RawPackage(0, 0, {}, ""), 0, false, false},
+        {"count 0 with bytes after the header", RawPackage(0, 0, {}, "junk"), 0, false, false},
+        // The single entry's file lies at 48 + 0 + 12: inside the file, where
+        // the directory of the count claimed would be.
+        {"count larger than the directory", RawPackage(5, 0, {{a, 1, 12}}, "A"), 2, true, true},
+        {"count 0x7FFFFFFF", RawPackage(0x7FFFFFFFu, 0, {{a, 1, 12}}, "A"), 2, true, true},
+        {"count 0xFFFFFFFF", RawPackage(0xFFFFFFFFu, 0, {{a, 1, 12}}, "A"), 2, true, true},
+        // The offset reads as 0, so the file would start at 48 + 100: outside.
+        {"cut mid-entry: the offset missing", RawPackage(2, 100, {{a, 1, 12}}, "A").substr(0, 48 + 8), 1,
+         false, true},
+        {"cut mid-entry after a whole one", RawPackage(3, 0, {{a, 1, 24}}, std::string(12, '\0') + "A"), 3,
+         true, true},
+        // An entry of id 0 that the file holds comes first and wins.
+        {"id 0 held", RawPackage(9, 12, {{0, 3, 0}}, "zzz"), 2, false, true},
     };
-    for (const auto& c : cases) {
-        dir.Write("bad.tqp", c.bytes);
-        EXPECT_FALSE(list.PacketOpen(u"bad.tqp")) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("cut.tqp", c.bytes);
+        CTQPackageFile file;
+        ASSERT_TRUE(file.Open(dir.Path() + "cut.tqp")) << file.GetError();
+        EXPECT_EQ(file.GetEntries().size(), c.held);
+        EXPECT_EQ(file.MissingEntries() + file.GetEntries().size(), file.GetCount());
+
+        ASSERT_TRUE(list.PacketOpen(u"cut.tqp"));
+        EXPECT_EQ(Load(u"a"), c.servesA ? "A" : "(not found)");
+        // No name is known to hash to 0, so the loader is asked by id.
         CTQPFileLoader loader;
-        EXPECT_FALSE(loader.Open(u"bad.tqp")) << c.what;
+        ASSERT_TRUE(loader.Open(u"cut.tqp"));
+        EXPECT_EQ(loader.HasFile(0), c.zero);
+        EXPECT_FALSE(loader.HasFile(Id("b")));
+        EXPECT_TRUE(list.PackeAllRemove());
     }
-    EXPECT_EQ(list.GetCount(), 0u);
 }
 
 TEST_F(Packages, EntriesReachingPastTheEndFailAloneAndTheFirstOfAnIdWins) {

@@ -18,9 +18,11 @@ struct TQPEntry {
 // ("PQT\0", an unused word, the entry count, the base), a directory of 12-byte
 // entries and the file bytes; all integers are little-endian 32-bit.
 //
-// Packages come from outside, so the reader trusts nothing in them: the whole
-// directory must lie inside the file before anything is allocated for it, and
-// an entry's bytes are read only when they lie inside the file as well. The
+// Packages come from outside, so the reader trusts nothing in them: only the
+// directory entries the file holds are read (a directory cut short by the end
+// of the file opens, its missing entries reading as zero entries: id 0, size 0,
+// offset 0, never stored), and an entry's bytes are read only when they lie
+// inside the file. The
 // engine's loader builds on this class; the package builder uses it to list,
 // extract and verify.
 class TQ_API CTQPackageFile {
@@ -36,8 +38,7 @@ public:
 
     // Opens a file by its path on this file system and reads header and
     // directory. False (with the reason in GetError) when the file cannot be
-    // opened, is too short for the header, has the wrong magic, or its directory
-    // reaches past the end of the file.
+    // opened, is too short for the header or has the wrong magic.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -46,8 +47,14 @@ public:
     uint64_t GetFileSize() const { return m_fileSize; }
     uint32_t GetBase() const { return m_base; }
     const unsigned char* GetHeader() const { return m_header; }
-    // Every directory entry in file order, duplicates included.
+    // The directory entries the file holds, in file order, duplicates included;
+    // a last entry cut mid-way has zeros for its missing bytes.
     const std::vector<TQPEntry>& GetEntries() const { return m_entries; }
+    // The entry count of the header, which may be more than the file holds.
+    uint32_t GetCount() const { return m_count; }
+    // Entries the header counts beyond the end of the file: each reads as a
+    // zero entry.
+    uint64_t MissingEntries() const { return m_count - m_entries.size(); }
 
     // File position where the entry's bytes start.
     uint64_t DataPosition(const TQPEntry& entry) const;
@@ -63,6 +70,7 @@ private:
     int m_fd = -1;
     uint64_t m_fileSize = 0;
     uint32_t m_base = 0;
+    uint32_t m_count = 0;
     unsigned char m_header[kHeaderSize] = {};
     std::vector<TQPEntry> m_entries;
     std::string m_error;
