@@ -10,5 +10,6 @@ class ISceneManager : public virtual IReferenceCounted {
 public:
     virtual void Update(float time) = 0;
     virtual void DrawAll() = 0;
-    virtual void RegisterScript(lua_State* L) = 0;
+    // A scene without a script table registers nothing.
+    virtual void RegisterScript(lua_State*) {}
 };
