@@ -107,6 +107,23 @@ TEST_F(GUIPictureTest, ButtonClicksReachTheParentOnlyWhenReleasedInside) {
     EXPECT_EQ(parent->GuiEvents(EGET_BUTTON_LUP), 0);
 }
 
+// A button on the root: its click goes up to the host program (the hall's
+// lf_GUIEvent), raw mouse input does not.
+TEST_F(GUIPictureTest, ButtonClicksOnTheRootReachTheHost) {
+    REQUIRE_GUI(MakeEngine());
+    auto* b = Make<CGUIButton>(CTQRect(10, 10, 60, 40));
+    Mouse(EMIE_MOUSE_MOVED, 20, 20);
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 20, 20);
+    Mouse(EMIE_LMOUSE_LEFT_UP, 20, 20);
+    int clicks = 0, raw = 0;
+    for (const InputEvent& e : m_host_receiver.events) {
+        clicks += e.type == EET_GUI_EVENT && e.gui.guiKind == EGET_BUTTON_LUP && e.gui.caller == b ? 1 : 0;
+        raw += e.type == EET_MOUSE_INPUT_EVENT ? 1 : 0;
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(raw, 0);
+}
+
 TEST_F(GUIPictureTest, PushAndTabButtonsKeepTheirState) {
     REQUIRE_GUI(MakeEngine());
     auto* push = Make<CGUIButton>(CTQRect(10, 10, 60, 40));

@@ -2,3 +2,4 @@ Hall\Script\hall.lua
 Hall\Script\input.lua
 Hall\Script\sound.lua
 Hall\Script\guipage.lua
+Hall\Script\hallbuttons.lua

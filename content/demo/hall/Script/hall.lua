@@ -16,6 +16,7 @@ function l_GameWnd:lf_InitWindow()
     log("lf_InitWindow: the hall is running")
     if hall_sound then hall_sound.start() end
     if hall_gui_page then hall_gui_page() end
+    if hall_buttons then hall_buttons() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
