@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <lua.hpp>
+
+#include "core/TQEngineImpl.h"
+#include "platform/Text.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/core/ITexture.h"
@@ -42,6 +46,30 @@ IAnimation* CGUIAnimationImage::CreateFromFile(ITQEngine* engine, const std::u16
         return nullptr;
     return engine->AnimationCreate(file.c_str(), 1, file.c_str(), static_cast<int>(cols),
                                    static_cast<int>(rows), static_cast<float>(speed), loop);
+}
+
+IAnimation* CGUIAnimationImage::CreateFromSkinTable(ITQEngine* engine, CTQScriptFile* skin,
+                                                    const std::u16string& name) {
+    auto* impl = dynamic_cast<CTQEngineImpl*>(engine);
+    lua_State* L = skin != nullptr ? skin->GetLua() : nullptr;
+    if (impl == nullptr || L == nullptr || !lua_checkstack(L, 4))
+        return nullptr;
+    const int top = lua_gettop(L);
+    IAnimation* animation = nullptr;
+    if (skin->Findfield("SPRITE_ANIM")) {
+        if (lua_istable(L, -1)) {
+            // The description is read from the global of that name: lend it
+            // the sub-table and give the script its own value back after.
+            lua_getglobal(L, "SPRITE_ANIM");
+            lua_pushvalue(L, -2);
+            lua_setglobal(L, "SPRITE_ANIM");
+            animation = impl->AnimationFromDescription(name.c_str(), *skin);
+            lua_settop(L, top + 2);
+            lua_setglobal(L, "SPRITE_ANIM");
+        }
+    }
+    lua_settop(L, top);
+    return animation;
 }
 
 void CGUIAnimationImage::SetAnimation(IAnimation* animation) {
@@ -204,7 +232,11 @@ void CGUIAnimationImage::LoadAttributes(const char* table, bool onStack) {
     if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
         skin->IsTable(-1)) {
         std::u16string file = skin->Getfieldwchar("FILE", u"");
-        if (!file.empty()) {
+        std::u16string animName =
+            u"GUI:" + std::u16string(table != nullptr ? platform::AnsiToWide(table) : u"") + u":SPRITE_ANIM";
+        if (IAnimation* fromTable = CreateFromSkinTable(engine, skin, animName)) {
+            SetAnimation(fromTable);
+        } else if (!file.empty()) {
             bool loop = skin->Getfieldbool("LOOP", false);
             int speed = skin->Getfieldint("SPEED", 100);
             CTQSize size(m_relRect.x2 - m_relRect.x1, m_relRect.y2 - m_relRect.y1);

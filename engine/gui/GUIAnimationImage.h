@@ -7,6 +7,7 @@
 
 class ISprite;
 class ITQEngine;
+class CTQScriptFile;
 
 // Frames of an engine animation played in time and drawn stretched over the
 // element. Type "GUIAnimationImage". The sequence played is a copy (custom
@@ -53,6 +54,11 @@ public:
     // be had or the size is empty.
     static IAnimation* CreateFromFile(ITQEngine* engine, const std::u16string& file, const CTQSize& frame,
                                       int speed, bool loop);
+
+    // An animation built from the "SPRITE_ANIM" sub-table of the skin table on
+    // top of the skin script's stack; null without one.
+    static IAnimation* CreateFromSkinTable(ITQEngine* engine, CTQScriptFile* skin,
+                                           const std::u16string& name);
 
 private:
     // The frame shown at a place of the sequence, by its direction.

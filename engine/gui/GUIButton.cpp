@@ -5,6 +5,7 @@
 
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIImageList.h"
+#include "platform/Text.h"
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
@@ -461,6 +462,10 @@ void CGUIButton::LoadAttributes(const char* table, bool onStack) {
         }
         skin->Freefield();
     }
+    if (IAnimation* animation = CGUIAnimationImage::CreateFromSkinTable(
+            engine, skin,
+            u"GUI:" + std::u16string(table != nullptr ? platform::AnsiToWide(table) : u"") + u":SPRITE_ANIM"))
+        SetAnimation(animation);
     static const char* const kLookTables[4] = {"EBTN_IMG_NORMAL", "EBTN_IMG_HOVER", "EBTN_IMG_PRESS",
                                                "EBTN_IMG_DISABLE"};
     for (const char* key : kLookTables) {

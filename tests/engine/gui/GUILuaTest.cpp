@@ -179,12 +179,22 @@ TEST_F(GUILuaTest, PictureWidgetTables) {
         PIC_BTN = { RECT = "1,2,30,20", TEXT = "ok", SOUND_FILE = "click.wav" }
         PIC_BOX = { RECT = "3,4,12,12" }
         PIC_IMG = { RECT = "0,0,20,20", BDRAG = true }
-        PIC_ANIM = { RECT = "0,0,20,20" }
+        PIC_ANIM = { RECT = "0,0,20,20", SPRITE_ANIM = { ANIM_COLS = 2, ANIM_ROWS = 2, ANIM_TEXTURE = "none.png",
+                     ANIM_LIST = { { ANIM_NAME = "walk", ANIM_MODE = 6, ANIM_DIR = 3, ANIM_SPEED = 10,
+                                     ANIM_STARTFRAME = 0, ANIM_FRAMECOUNT = 4 } } } }
+        SPRITE_ANIM = "the script's own"
     )";
     CTQScriptFile* s =
         m_env->CreateSkinScript(u"pics", skin, static_cast<unsigned>(strlen(skin)), SCRIPTFILE_CHUNK);
     ASSERT_NE(s, nullptr);
     m_env->SetSkinScript(s);
+    auto global = [&]() {
+        lua_State* S = s->GetLua();
+        lua_getglobal(S, "SPRITE_ANIM");
+        std::string v = lua_isstring(S, -1) ? lua_tostring(S, -1) : "";
+        lua_pop(S, 1);
+        return v;
+    };
     Run(R"(
         local b = TQGUI.BTN.RESAddButton(nil, 21, "PIC_BTN")
         assert(b.Type == "GUIButton" and TQGUI.ELEM.GetText(b) == "ok")
@@ -197,11 +207,15 @@ TEST_F(GUILuaTest, PictureWidgetTables) {
         -- scripts have always been given this one typed as a button
         local a = TQGUI.ANIM.RESAddAnimationImage(nil, 24, "PIC_ANIM", nil)
         assert(a.Type == "GUIButton")
+        -- the animation comes from the table's SPRITE_ANIM; the script's global is left as it was
+        assert(TQGUI.ANIM.GetAnimation(a) ~= nil)
+        TQGUI.ANIM.SetCurrentAnim(a, "walk")
         TQGUI.ANIM.Play(a)
         assert(TQGUI.ANIM.IsPlay(a) == true)
         TQGUI.ANIM.Stop(a)
         assert(TQGUI.ANIM.IsPlay(a) == false)
     )");
+    EXPECT_EQ(global(), "the script's own");
 }
 
 TEST_F(GUILuaTest, ElementFunctionsWorkOnLiveHandles) {
