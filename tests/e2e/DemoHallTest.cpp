@@ -22,7 +22,7 @@ namespace {
 // The demo installation's hall, as the build made it beside the test program:
 // its GUI page is built from a skin script and drawn over the backdrop, and
 // the hall's picture shows the page's text where the skin puts it, and the
-// hall's picture buttons in their looks.
+// hall's picture buttons in their looks and its check box.
 TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     FileKey key;
     ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
@@ -85,7 +85,7 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     platform::image::Image image;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
     ASSERT_GE(image.width, 712);
-    ASSERT_GE(image.height, 292);
+    ASSERT_GE(image.height, 320);
     auto at = [&](int x, int y) {
         return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
     };
@@ -136,6 +136,8 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     }
     EXPECT_GT(count(594, 258, 710, 290, grey), 2800);
     EXPECT_EQ(count(594, 258, 710, 290, green), 0);
+    // The check box, checked: its green picture fills it.
+    EXPECT_EQ(count(313, 305, 327, 319, green), 14 * 14);
 }
 
 } // namespace

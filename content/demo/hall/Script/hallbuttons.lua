@@ -1,6 +1,6 @@
--- The hall's row of picture buttons (the third one disabled), from the skin
--- script "Hall\Script\btnskin.luac"; a click on one is told to the hall's
--- lf_GUIEvent, which logs it.
+-- The hall's row of picture buttons (the third one disabled) and a check box,
+-- from the skin script "Hall\Script\btnskin.luac"; a click on a button or
+-- the check box is told to the hall's lf_GUIEvent, which logs it.
 
 local button_ids = { [300] = "Play", [301] = "Shop", [302] = "Help" }
 
@@ -15,6 +15,8 @@ function hall_buttons()
     TQGUI.BTN.RESAddButton(nil, 301, "HALL_BTN_SHOP")
     local help = TQGUI.BTN.RESAddButton(nil, 302, "HALL_BTN_HELP")
     if help then TQGUI.ELEM.SetEnable(help, false) end
+    local sound = TQGUI.CKBX.RESAddCheckBox(nil, 303, "HALL_CHECK_SOUND")
+    if sound then TQGUI.CKBX.SetChecked(sound, true) end
     -- The page's skin is the current one again.
     local page = TQGUI.ENV.CreateSkinScript("Hall\\Script\\guiskin.luac", 1)
     if page ~= nil and page ~= 0 then TQGUI.ENV.SetSkinScript(page) end
@@ -24,6 +26,8 @@ function hall_buttons()
         if kind == TQGUI.GUIEvent.BUTTON_LUP and caller ~= 0 then
             local name = button_ids[TQGUI.ELEM.GetID(caller)]
             if name then hall_log("button " .. name .. " clicked") end
+        elseif kind == TQGUI.GUIEvent.CHECKBOX_CHANGED and caller ~= 0 then
+            hall_log("sound box " .. (TQGUI.CKBX.IsChecked(caller) and "checked" or "unchecked"))
         end
         if previous then return previous(self, kind, caller, element) end
         return false
