@@ -158,6 +158,36 @@ TEST_F(SceneTest, TheEngineStepsAndDrawsTheSceneBeforeTheGUI) {
     t->Drop();
 }
 
+// On the GL device: a white texture node tinted red by its colour, a child
+// of it that is not drawn, and a sprite node's child that is.
+TEST_F(SceneTest, TexturesTintedAndCulledOnTheScreen) {
+    REQUIRE_GUI(MakeEngine(false, 160, 120));
+    CTQEngineImpl* engine = CTQEngineImpl::Instance();
+    ITexture* t = engine->TextureCreate(8, 8);
+    std::vector<unsigned> white(64, 0xFFFFFFFFu);
+    ASSERT_TRUE(t->SetRows(8, 8, white.data()));
+    CTQSceneManager* s = Scene();
+    ISceneNode* tex = s->AddTextureSceneNode(t, CTQRect(10, 10, 50, 50), CTQRect(0, 0, 0, 0), nullptr, 1);
+    tex->SetNodeColor(0xFFFF0000u);
+    s->AddTextureSceneNode(t, CTQRect(50, 0, 70, 20), CTQRect(0, 0, 0, 0), tex, 2); // at (60, 10): not drawn
+    ISprite* sp = engine->SpriteCreate(t, 0, 0, 8, 8);
+    ISceneNode* spr = s->AddSpriteSceneNode(sp, CTQRect(100, 10, 120, 30), nullptr, 3);
+    s->AddTextureSceneNode(t, CTQRect(0, 40, 20, 60), CTQRect(0, 0, 0, 0), spr, 4); // at (100, 50): drawn
+    engine->Clear(0xFF000000u);
+    DrawFrame();
+    std::vector<uint32_t> p;
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine->GetDevice()->ReadBackBuffer(p, w, h));
+    auto at = [&](int x, int y) { return p[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(30, 30), 0xFF0000u);
+    EXPECT_EQ(at(65, 15), 0u);
+    EXPECT_EQ(at(110, 20), 0xFFFFFFu);
+    EXPECT_EQ(at(110, 60), 0xFFFFFFu);
+    EXPECT_EQ(at(5, 5), 0u);
+    sp->Drop();
+    t->Drop();
+}
+
 // A 4 x 4 sheet of empty frames with one sequence "s".
 IAnimation* Sheet(int start, int count, int dir, int mode, const std::string& custom = "") {
     std::string script = "SPRITE_ANIM = { ANIM_IMAGETYPE = 0, ANIM_COLS = 4, ANIM_ROWS = 4, "
