@@ -185,6 +185,9 @@ platform::gfx::FrameStats CTQEngineImpl::GetFrameStats() const {
 bool CTQEngineImpl::WriteBackBuffer(const std::string& path, bool png) {
     if (m_device == nullptr)
         return false;
+    // Quads still waiting in the batch belong to the picture: a screenshot
+    // taken inside the frame bracket would otherwise miss the last ones drawn.
+    FlushBatch();
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
