@@ -85,7 +85,7 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     platform::image::Image image;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
     ASSERT_GE(image.width, 712);
-    ASSERT_GE(image.height, 320);
+    ASSERT_GE(image.height, 340);
     auto at = [&](int x, int y) {
         return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
     };
@@ -138,6 +138,11 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     EXPECT_EQ(count(594, 258, 710, 290, green), 0);
     // The check box, checked: its green picture fills it.
     EXPECT_EQ(count(313, 305, 327, 319, green), 14 * 14);
+    // The animation image shows one of the four looks, whichever frame it is at.
+    auto look = [&](uint32_t c) {
+        return green(c) || grey(c) || near(c, 0x43, 0xA0, 0x47) || near(c, 0x1B, 0x5E, 0x20);
+    };
+    EXPECT_EQ(count(456, 308, 568, 336, look), 112 * 28);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
--- The hall's row of picture buttons (the third one disabled) and a check box,
--- from the skin script "Hall\Script\btnskin.luac"; a click on a button or
--- the check box is told to the hall's lf_GUIEvent, which logs it.
+-- The hall's row of picture buttons (the third one disabled), a check box and
+-- an animation image playing the button looks in turn, from the skin script
+-- "Hall\Script\btnskin.luac"; a click on a button or the check box is told
+-- to the hall's lf_GUIEvent, which logs it.
 
 local button_ids = { [300] = "Play", [301] = "Shop", [302] = "Help" }
 
@@ -17,6 +18,12 @@ function hall_buttons()
     if help then TQGUI.ELEM.SetEnable(help, false) end
     local sound = TQGUI.CKBX.RESAddCheckBox(nil, 303, "HALL_CHECK_SOUND")
     if sound then TQGUI.CKBX.SetChecked(sound, true) end
+    -- The four looks in turn, from the same strip cut into frames.
+    local looks = TQGUI.ANIM.CreateAnimation(nil, "Hall\\Image\\hall_buttons.bmp", "452,304,120,36", 400, true)
+    if looks then
+        TQGUI.ANIM.SetCurrentAnim(looks, "loop")
+        TQGUI.ANIM.Play(looks)
+    end
     -- The page's skin is the current one again.
     local page = TQGUI.ENV.CreateSkinScript("Hall\\Script\\guiskin.luac", 1)
     if page ~= nil and page ~= 0 then TQGUI.ENV.SetSkinScript(page) end
