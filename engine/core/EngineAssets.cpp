@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/LuaScript.h"
+#include "tessel/scene/ISceneManager.h"
 #include "core/TQEngineImpl.h"
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
@@ -93,6 +94,8 @@ void CTQEngineImpl::RegisterScript(lua_State* L) {
     tessel::lua::RegisterAnimationTable(L);
     if (m_sound != nullptr)
         m_sound->RegisterScript(L);
+    if (m_scene != nullptr)
+        m_scene->RegisterScript(L);
     // The GUI's tables, by its root (which also names itself TQGUI_Handler).
     if (m_gui != nullptr)
         m_gui->GetRootGUIElement()->RegisterScriptHandler(L);

@@ -5,6 +5,7 @@
 #include "core/EngineInstance.h"
 #include "core/TQLogWindow.h"
 #include "gui/GUIEnvironment.h"
+#include "scene/SceneManager.h"
 #include "platform/Font.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
@@ -63,9 +64,8 @@ CTQEngineImpl::CTQEngineImpl(int width, int height, bool windowed, IEventReceive
     m_width = width;
     m_height = height;
     m_windowed = windowed;
-    // The scene manager is attached by its subsystem (AttachSceneManager);
-    // until then the engine runs without one.
     m_receiver = receiver;
+    m_scene = tessel::scene::CreateSceneManager(this);
     m_gui = tessel::gui::CreateGUIEnvironment(this);
     m_gui->SetUserEventReceiver(receiver);
     m_logManager = CTQLogManager::GetSingletonPtr() == nullptr ? new CTQLogManager() : nullptr;
@@ -347,10 +347,11 @@ bool CTQEngineImpl::Start() {
 }
 
 bool CTQEngineImpl::Update(float time) {
-    if (m_gui != nullptr)
-        m_gui->Update(time);
+    // The scene steps before the GUI, as it is drawn before it.
     if (m_scene != nullptr)
         m_scene->Update(time);
+    if (m_gui != nullptr)
+        m_gui->Update(time);
     TQCallback frame = m_callbacks[TQS_FRAMEFUNC - TQS_FOCUSLOSTFUNC];
     return frame != nullptr && frame();
 }

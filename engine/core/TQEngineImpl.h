@@ -168,6 +168,9 @@ public:
     // here; the engine holds one reference to each.
     void AttachGUIEnvironment(IGUIEnvironment* gui);
     void AttachSceneManager(ISceneManager* scene);
+    // An animation from the global "SPRITE_ANIM" of a script whose chunk has
+    // run (skin tables of picture widgets carry one), kept under `name`.
+    IAnimation* AnimationFromDescription(const char16_t* name, IScriptFile& script);
     int GetReferenceCount() const { return m_refCount; }
     unsigned GetMinFramePeriod() const { return m_minFramePeriod; }
     bool IsAttached() const { return m_attached; }
@@ -284,7 +287,6 @@ private:
     // Named animations; the registry holds one reference of each.
     std::map<std::u16string, CTQAnimation*> m_animations;
     void RegisterAnimation(CTQAnimation* animation);
-    IAnimation* AnimationFromDescription(const char16_t* name, IScriptFile& script);
     IAnimation* AnimationFromGif(const char16_t* name);
     // Frames cut from a sheet texture (null: frames without texture) into
     // rows × columns cells.

@@ -1,5 +1,10 @@
 #include "gui/GUIFactories.h"
 
+#include "gui/GUIAnimationImage.h"
+#include "gui/GUIButton.h"
+#include "gui/GUICheckBox.h"
+#include "gui/GUIImage.h"
+#include "gui/GUIImageList.h"
 #include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
@@ -15,12 +20,36 @@ IGUIElement* MakeStaticText(IGUIEnvironment* env, IGUIElement* parent, const GUI
     return text;
 }
 
+CTQRect Place(const GUICreateArgs& a, bool fromSkin) {
+    return fromSkin ? CTQRect(0.0f, 0.0f, 100.0f, 100.0f) : a.rect;
+}
+
+template <class Widget>
+IGUIElement* Make(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new Widget(a.id, Place(a, fromSkin), env, parent);
+}
+
+IGUIElement* MakeImage(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    auto* image = new CGUIImage(a.id, Place(a, fromSkin), env, parent);
+    if (!fromSkin && a.texture != nullptr)
+        image->SetImage(a.texture, a.clip);
+    return image;
+}
+
+IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                                bool fromSkin) {
+    auto* image = new CGUIAnimationImage(a.id, Place(a, fromSkin), env, parent);
+    if (a.animation != nullptr)
+        image->SetAnimation(a.animation);
+    return image;
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
-    {"button", nullptr, true, true},
-    {"image", nullptr, true, true},
-    {"image list", nullptr, true, true},
+    {"button", &Make<CGUIButton>, true, true},
+    {"image", &MakeImage, true, true},
+    {"image list", &Make<CGUIImageList>, true, true},
     {"static text", &MakeStaticText, true, true},
     {"window", nullptr, true, true},
     {"scroll tool bar", nullptr, true, true},
@@ -28,14 +57,14 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"list icon", nullptr, true, true},
     {"list report", nullptr, true, true},
     {"tab control", nullptr, true, true},
-    {"check box", nullptr, true, false},
+    {"check box", &Make<CGUICheckBox>, true, false},
     {"edit box", nullptr, true, true},
     {"combo box", nullptr, true, false},
     {"multi-line edit box", nullptr, true, false},
     {"scroll board", nullptr, true, true},
     {"tool bar", nullptr, true, true},
     {"multi tool bar", nullptr, true, true},
-    {"animation image", nullptr, true, true},
+    {"animation image", &MakeAnimationImage, true, true},
     {"tree", nullptr, true, false},
     {"list office", nullptr, true, false},
     {"HTML view", nullptr, true, false},

@@ -21,7 +21,8 @@ namespace {
 
 // The demo installation's hall, as the build made it beside the test program:
 // its GUI page is built from a skin script and drawn over the backdrop, and
-// the hall's picture shows the page's text where the skin puts it.
+// the hall's picture shows the page's text where the skin puts it, and the
+// hall's picture buttons in their looks and its check box.
 TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     FileKey key;
     ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
@@ -84,7 +85,7 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     platform::image::Image image;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
     ASSERT_GE(image.width, 712);
-    ASSERT_GE(image.height, 240);
+    ASSERT_GE(image.height, 340);
     auto at = [&](int x, int y) {
         return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
     };
@@ -123,6 +124,25 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     // The last line is outlined: white text with black around it.
     EXPECT_GT(count(412, 190, 612, 220, white), 100);
     EXPECT_GT(count(412, 190, 612, 220, [](uint32_t c) { return c == 0; }), 50);
+
+    // The row of picture buttons under the panel: the normal look (green) of
+    // "Play" and "Shop" with their white text, the disabled look (grey) of "Help".
+    auto green = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    auto grey = [&](uint32_t c) { return near(c, 0x80, 0x80, 0x80); };
+    for (int x : {312, 452}) {
+        EXPECT_GT(count(x + 2, 258, x + 118, 290, green), 2800) << x;
+        EXPECT_GT(count(x + 30, 262, x + 90, 286, white), 20) << x;
+        EXPECT_EQ(count(x + 2, 258, x + 118, 290, grey), 0) << x;
+    }
+    EXPECT_GT(count(594, 258, 710, 290, grey), 2800);
+    EXPECT_EQ(count(594, 258, 710, 290, green), 0);
+    // The check box, checked: its green picture fills it.
+    EXPECT_EQ(count(313, 305, 327, 319, green), 14 * 14);
+    // The animation image shows one of the four looks, whichever frame it is at.
+    auto look = [&](uint32_t c) {
+        return green(c) || grey(c) || near(c, 0x43, 0xA0, 0x47) || near(c, 0x1B, 0x5E, 0x20);
+    };
+    EXPECT_EQ(count(456, 308, 568, 336, look), 112 * 28);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // the three login-phase dialogs (rounded, with magenta outside the corners so
 // that the dialogs take their outline from it) and the picture strips of their
 // buttons (normal, hover, pushed, disabled side by side).
-// It also draws the demo hall's background picture.
-//   skinart <skin folder> <hall background file (.png)>
+// It also draws the demo hall's background picture and, when asked, the strip of
+// the hall's picture buttons (normal, hover, pushed, disabled side by side).
+//   skinart <skin folder> <hall background file (.png)> [<hall button strip (.bmp)>]
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -79,8 +80,10 @@ bool Save(const std::string& dir, const char* name, const Canvas& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: skinart <skin folder> <hall background file (.png)>\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs(
+            "usage: skinart <skin folder> <hall background file (.png)> [<hall button strip (.bmp)>]\n",
+            stderr);
         return 2;
     }
     std::string dir = argv[1];
@@ -151,6 +154,21 @@ int main(int argc, char** argv) {
     if (!hall.SavePngFile(argv[2])) {
         std::fprintf(stderr, "skinart: cannot write %s\n", argv[2]);
         ok = false;
+    }
+    if (argc == 4) {
+        // Flat looks, so that a picture of the hall shows each state by one colour.
+        const Look flat[] = {{0x2E7D32, 0x2E7D32, 0x0B3D0E, 0},
+                             {0x43A047, 0x43A047, 0x0B3D0E, 0},
+                             {0x1B5E20, 0x1B5E20, 0x0B3D0E, 0},
+                             {0x808080, 0x808080, 0x505050, 0}};
+        Canvas strip(4 * 120, 36);
+        for (int i = 0; i < 4; ++i)
+            strip.Blit(Panel(120, 36, 0, flat[i].top, flat[i].bottom, flat[i].border), i * 120, 0);
+        std::filesystem::create_directories(std::filesystem::path(argv[3]).parent_path(), ec);
+        if (!platform::image::WriteBmpFile(argv[3], strip.Width(), strip.Height(), strip.Data())) {
+            std::fprintf(stderr, "skinart: cannot write %s\n", argv[3]);
+            ok = false;
+        }
     }
     return ok ? 0 : 1;
 }

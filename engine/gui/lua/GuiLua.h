@@ -8,6 +8,7 @@
 #include "tessel/foundation/TQSize.h"
 #include "tessel/foundation/TQVector.h"
 #include "tessel/gui/IGUIElement.h"
+#include "tessel/gui/IGUIEnvironment.h"
 
 struct lua_State;
 class IGUIEnvironment;
@@ -45,10 +46,24 @@ bool SizeArg(const Args& a, int i, CTQSize& out);
 bool PointArg(const Args& a, int i, CTQVector& out);
 bool ColorArg(const Args& a, int i, CTQColor& out);
 
+// The parent argument of a creation function: nil means the root; anything
+// else must be a live element (false: a handle that names none creates nothing).
+bool ParentOrRoot(const Args& a, int i, IGUIElement*& parent);
+// Creates a widget by the environment's factory: from a skin table named by
+// argument `tableArg` (fromSkin), or with the given arguments; null when the
+// environment, the parent or the table name is missing, or the factory yields nothing.
+IGUIElement* CreateWidget(const Args& a, int kind, bool fromSkin, int parentArg, int idArg, int tableArg,
+                          GUICreateArgs args);
+
 // The "TQGUI" sub-tables, each registered into the table on top of the stack.
 void RegisterEnvTable(lua_State* L);
 void RegisterElemTable(lua_State* L);
 void RegisterStaticTextTable(lua_State* L);
+void RegisterImageTable(lua_State* L);
+void RegisterImageListTable(lua_State* L);
+void RegisterButtonTable(lua_State* L);
+void RegisterCheckBoxTable(lua_State* L);
+void RegisterAnimationImageTable(lua_State* L);
 
 // Sets t[name] = fn for each entry into the table on top of the stack.
 struct Function {

@@ -119,6 +119,29 @@ bool ColorArg(const Args& a, int i, CTQColor& out) {
     return true;
 }
 
+bool ParentOrRoot(const Args& a, int i, IGUIElement*& parent) {
+    parent = Element(a, i);
+    return parent != nullptr || !a.Present(i);
+}
+
+IGUIElement* CreateWidget(const Args& a, int kind, bool fromSkin, int parentArg, int idArg, int tableArg,
+                          GUICreateArgs args) {
+    IGUIEnvironment* env = Environment();
+    IGUIElement* parent = nullptr;
+    if (env == nullptr || !ParentOrRoot(a, parentArg, parent))
+        return nullptr;
+    std::string table;
+    if (fromSkin) {
+        if (a.Text(tableArg) == nullptr)
+            return nullptr;
+        table = a.Text(tableArg);
+        args.table = table.c_str();
+    }
+    args.id = idArg >= 0 ? a.Int(idArg) : 0;
+    args.parent = parent;
+    return env->AddElement(static_cast<EGUI_ELEMENT_KIND>(kind), fromSkin, args);
+}
+
 void SetFunctions(lua_State* L, const Function* functions, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         lua_pushstring(L, functions[i].name);
@@ -149,7 +172,9 @@ struct WidgetTable {
     Registrar fill;
 };
 const WidgetTable kWidgetTables[] = {
-    {"STX", &RegisterStaticTextTable},
+    {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
+    {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
+    {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
 };
 
 } // namespace

@@ -568,6 +568,17 @@ TEST_F(DrawingTest, SaveScreenWritesThePngOfTheFrame) {
     EXPECT_EQ(image.height, 120);
     EXPECT_EQ(image.pixels, ReadBack());
     EXPECT_EQ(image.pixels[100 * 160 + 50], 0xFFFFFF00u); // the line lies on its row
+
+    // Taken inside the frame bracket (as the host's closing screenshot is),
+    // the picture holds the quads still waiting in the batch.
+    engine->Clear(0xFF000000u);
+    ASSERT_TRUE(engine->BeginScene(nullptr));
+    engine->RenderFillRect(20, 20, 40, 40, 0xFF00FF00u, 0);
+    engine->SaveScreen(path.c_str());
+    engine->EndScene();
+    file = testsupport::TempDir::Read(dir.Path() + "shot.png");
+    ASSERT_TRUE(platform::image::Decode(file.data(), file.size(), image));
+    EXPECT_EQ(image.pixels[30 * 160 + 30], 0xFF00FF00u);
 }
 
 // Pictures taken inside the frame, before EndScene, hold the frame's last

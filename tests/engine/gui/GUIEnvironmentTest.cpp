@@ -184,9 +184,12 @@ TEST_F(GUIEnvironmentTest, SkinScriptsFontsAndVariables) {
 
 TEST_F(GUIEnvironmentTest, FactoriesOfMissingKindsAnswerNullAndStaticTextWorks) {
     GUICreateArgs args;
-    EXPECT_FALSE(m_env->HasFactory(EGUIK_BUTTON));
-    EXPECT_EQ(m_env->AddElement(EGUIK_BUTTON, false, args), nullptr);
-    EXPECT_EQ(m_env->AddElement(EGUIK_BUTTON, false, args), nullptr);
+    EXPECT_FALSE(m_env->HasFactory(EGUIK_EDIT_BOX));
+    EXPECT_EQ(m_env->AddElement(EGUIK_EDIT_BOX, false, args), nullptr);
+    EXPECT_EQ(m_env->AddElement(EGUIK_EDIT_BOX, false, args), nullptr);
+    // The check box has no explicit form.
+    EXPECT_TRUE(m_env->HasFactory(EGUIK_CHECK_BOX));
+    EXPECT_EQ(m_env->AddElement(EGUIK_CHECK_BOX, false, args), nullptr);
     EXPECT_EQ(m_env->AddStaticText(1, nullptr, "T", false), nullptr); // no skin script
     IGUIElement* text = m_env->AddStaticText(3, nullptr, CTQRect(1, 2, 30, 40), u"hi");
     ASSERT_NE(text, nullptr);

@@ -77,7 +77,12 @@ TEST_F(GUILuaTest, EveryFunctionSurvivesBadHandles) {
         bad = { false, 0, -1, 1e300, 0/0, "text", {}, {Pointer = 12345}, {Pointer = 4096, Type = "GUIStaticText"},
                 stale, tex, {Pointer = tex.Pointer, Type = "GUIElement"}, TQGUI_Handler }
         calls = 0
-        for _, t in ipairs({TQGUI.ELEM, TQGUI.STX, TQGUI.ENV}) do
+        local b = TQGUI.BTN.DYTAddButton(nil, 4, "0,0,10,10")
+        local i = TQGUI.IMG.DYTAddImage(nil, 5, "0,0,10,10", nil, nil)
+        table.insert(bad, b)
+        table.insert(bad, i)
+        for _, t in ipairs({TQGUI.ELEM, TQGUI.STX, TQGUI.ENV, TQGUI.IMG, TQGUI.IMGLT, TQGUI.BTN, TQGUI.CKBX,
+                            TQGUI.ANIM}) do
             for name, f in pairs(t) do
                 for _, b in ipairs(bad) do
                     for n = 1, 7 do
@@ -111,10 +116,106 @@ TEST_F(GUILuaTest, EveryFunctionSurvivesBadHandles) {
             assert(select('#', TQGUI.ELEM.GetParent(h)) == 0)
             assert(select('#', TQGUI.STX.GetTextShowXPos(h)) == 0)
         end
+        for _, h in ipairs({stale, {Pointer = 12345}, TQEngine.TextureCreate(2, 2), TQGUI_Handler,
+                            TQGUI.IMG.DYTAddImage(nil, 9, "0,0,4,4", nil, nil)}) do
+            assert(TQGUI.IMGLT.ShowImage(h, 0) == false)
+            assert(TQGUI.IMGLT.GetCount(h) == 0)
+            assert(TQGUI.BTN.IsPushButton(h) == false)
+            assert(TQGUI.BTN.IsPressed(h) == false)
+            assert(TQGUI.BTN.IsPlayAnim(h) == false)
+            assert(TQGUI.CKBX.IsChecked(h) == false)
+            assert(TQGUI.ANIM.IsPlay(h) == false)
+            assert(select('#', TQGUI.ANIM.GetAnimation(h)) == 0)
+            for _, f in ipairs({TQGUI.BTN.SetPushButton, TQGUI.BTN.SetPressed, TQGUI.IMG.SetDrag,
+                                TQGUI.CKBX.SetChecked, TQGUI.ANIM.Play}) do
+                assert(select('#', f(h, true)) == 0)
+            end
+        end
         assert(TQGUI.ELEM.GetID(nil) == 0)
         -- a live element of another kind is no static text
         assert(select('#', TQGUI.STX.GetTextShowXPos(TQGUI_Handler)) == 0)
     )");
+}
+
+// The picture widgets' creation functions answer the type texts scripts
+// expect, read skin tables of the current skin script, and work on live handles.
+TEST_F(GUILuaTest, PictureWidgetTables) {
+    Run(R"(
+        function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end
+        assert(count(TQGUI.IMG) == 9 and count(TQGUI.IMGLT) == 6 and count(TQGUI.BTN) == 23)
+        assert(count(TQGUI.CKBX) == 3 and count(TQGUI.ANIM) == 13)
+        -- no skin script: the RES factories make nothing
+        assert(TQGUI.BTN.RESAddButton(nil, 1, "ANY") == nil)
+        assert(TQGUI.IMG.RESAddImage(nil, 1, "ANY") == nil)
+        assert(TQGUI.CKBX.RESAddCheckBox(nil, 1, "ANY") == nil)
+        local tex = TQEngine.TextureCreate(40, 10)
+        local b = TQGUI.BTN.DYTAddButton(nil, 11, "5,6,10,10")
+        assert(b.Type == "GUIButton" and TQGUI.ELEM.GetID(b) == 11)
+        TQGUI.BTN.SetAllImage(b, tex, 4)
+        TQGUI.BTN.SetPushButton(b, true)
+        assert(TQGUI.BTN.IsPushButton(b) == true)
+        TQGUI.BTN.SetPressed(b, true)
+        assert(TQGUI.BTN.IsPressed(b) == true)
+        -- without rectangle the image takes the texture's size
+        local i = TQGUI.IMG.DYTAddImage(nil, 12, nil, tex, nil)
+        assert(i.Type == "GUIImage")
+        assert(select(3, TQGUI.ELEM.GetRelativeRect(i)) == 40)
+        local l = TQGUI.IMGLT.DYTAddImageList(nil, 13, "0,0,8,8")
+        assert(l.Type == "GUIImageList")
+        TQGUI.IMGLT.AddImage(l, tex, "0,0,10,10")
+        TQGUI.IMGLT.AddImage(l, tex, nil)
+        assert(TQGUI.IMGLT.GetCount(l) == 2)
+        assert(TQGUI.IMGLT.ShowImage(l, 1) == true and TQGUI.IMGLT.ShowImage(l, 2) == false)
+        TQGUI.IMGLT.Clear(l)
+        assert(TQGUI.IMGLT.GetCount(l) == 0)
+        local a = TQGUI.ANIM.DYTAddAnimationImage(nil, 14, "0,0,8,8", nil)
+        assert(a.Type == "GUIAnimationImage")
+        assert(select('#', TQGUI.ANIM.GetAnimation(a)) == 0)
+        assert(TQGUI.ANIM.CreateAnimation(nil, "", "0,0,8,8", 100, true) == nil)
+        -- a button is no animation image, whatever its handle says
+        assert(TQGUI.ANIM.IsPlay({Pointer = b.Pointer, Type = "GUIAnimationImage"}) == false)
+    )");
+    const char* skin = R"(
+        PIC_BTN = { RECT = "1,2,30,20", TEXT = "ok", SOUND_FILE = "click.wav" }
+        PIC_BOX = { RECT = "3,4,12,12" }
+        PIC_IMG = { RECT = "0,0,20,20", BDRAG = true }
+        PIC_ANIM = { RECT = "0,0,20,20", SPRITE_ANIM = { ANIM_COLS = 2, ANIM_ROWS = 2, ANIM_TEXTURE = "none.png",
+                     ANIM_LIST = { { ANIM_NAME = "walk", ANIM_MODE = 6, ANIM_DIR = 3, ANIM_SPEED = 10,
+                                     ANIM_STARTFRAME = 0, ANIM_FRAMECOUNT = 4 } } } }
+        SPRITE_ANIM = "the script's own"
+    )";
+    CTQScriptFile* s =
+        m_env->CreateSkinScript(u"pics", skin, static_cast<unsigned>(strlen(skin)), SCRIPTFILE_CHUNK);
+    ASSERT_NE(s, nullptr);
+    m_env->SetSkinScript(s);
+    auto global = [&]() {
+        lua_State* S = s->GetLua();
+        lua_getglobal(S, "SPRITE_ANIM");
+        std::string v = lua_isstring(S, -1) ? lua_tostring(S, -1) : "";
+        lua_pop(S, 1);
+        return v;
+    };
+    Run(R"(
+        local b = TQGUI.BTN.RESAddButton(nil, 21, "PIC_BTN")
+        assert(b.Type == "GUIButton" and TQGUI.ELEM.GetText(b) == "ok")
+        assert(select(3, TQGUI.ELEM.GetRelativeRect(b)) == 31)
+        local c = TQGUI.CKBX.RESAddCheckBox(b, 22, "PIC_BOX")
+        assert(c.Type == "GUICheckBox" and TQGUI.ELEM.GetParent(c).Pointer == b.Pointer)
+        TQGUI.CKBX.SetChecked(c, true)
+        assert(TQGUI.CKBX.IsChecked(c) == true)
+        assert(TQGUI.IMG.RESAddImage(nil, 23, "PIC_IMG").Type == "GUIImage")
+        -- scripts have always been given this one typed as a button
+        local a = TQGUI.ANIM.RESAddAnimationImage(nil, 24, "PIC_ANIM", nil)
+        assert(a.Type == "GUIButton")
+        -- the animation comes from the table's SPRITE_ANIM; the script's global is left as it was
+        assert(TQGUI.ANIM.GetAnimation(a) ~= nil)
+        TQGUI.ANIM.SetCurrentAnim(a, "walk")
+        TQGUI.ANIM.Play(a)
+        assert(TQGUI.ANIM.IsPlay(a) == true)
+        TQGUI.ANIM.Stop(a)
+        assert(TQGUI.ANIM.IsPlay(a) == false)
+    )");
+    EXPECT_EQ(global(), "the script's own");
 }
 
 TEST_F(GUILuaTest, ElementFunctionsWorkOnLiveHandles) {

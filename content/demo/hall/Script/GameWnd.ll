@@ -3,3 +3,4 @@ Hall\Script\input.lua
 Hall\Script\sound.lua
 Hall\Script\guipage.lua
 Hall\Script\particles.lua
+Hall\Script\hallbuttons.lua

@@ -17,6 +17,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_sound then hall_sound.start() end
     if hall_gui_page then hall_gui_page() end
     if hall_particles then hall_particles.init() end
+    if hall_buttons then hall_buttons() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
