@@ -64,6 +64,11 @@ function love.run()
         local data = love.filesystem.newFileData(handle:read("*a"), "face.ttf")
         handle:close()
         local font = love.graphics.newFont(data, size)
+        -- The engine steps lines of Draw by size + 6 pixels: the same step
+        -- here puts the same lines of the page on the screen.
+        font:setLineHeight((size + 6) / font:getHeight())
+        io.write(string.format("love font height=%d line=%d\n", font:getHeight(),
+            math.floor(font:getHeight() * font:getLineHeight() + 0.5)))
         local text = page()
         local print = love.graphics.print
         local draw = function() print(text, font, 0, 0) end
@@ -74,7 +79,18 @@ function love.run()
         local start = love.timer.getTime()
         for f = 1, frames do calls = frame(draw, f == frames) end
         local ms = (love.timer.getTime() - start) * 1000 / frames
-        print = nil
+        if os.getenv("BENCH_SHOT") then
+            -- The page's last frame as a PNG, to compare with bench_gui --shot.
+            local shot = os.getenv("BENCH_SHOT")
+            frame(function()
+                draw()
+                love.graphics.captureScreenshot(function(image)
+                    local out = assert(io.open(shot, "wb"))
+                    out:write(image:encode("png"):getString())
+                    out:close()
+                end)
+            end, false)
+        end
         io.write(string.format("love text glyphs=2000 ms/frame=%.3f drawcalls=%d\n", ms, calls))
 
         local total, worst = 0, 0
