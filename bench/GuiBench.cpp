@@ -120,12 +120,11 @@ int main(int argc, char** argv) {
         IGUIElement* e = env->AddStaticText(i + 1, nullptr, items[i].rect, items[i].text ? u"大厅ab" : u"");
         e->SetBkColor(CTQColor(0.1f, 0.2f, 0.3f, 1.0f));
     }
-    double guiMs = host.TimeFrames(args.frames, [&] { env->Draw(); });
-    unsigned guiCalls = host.Impl()->GetFrameStats().drawCalls;
-    env->Clear();
+    // The two are timed in alternating rounds and each figure is the median of
+    // its rounds, so that a load spike on the machine lands on both alike.
     IGUIFont* label = env->GetFont(u"DEFAULT_EFONT_1");
     unsigned bk = CTQColor(0.1f, 0.2f, 0.3f, 1.0f).GetHWColor();
-    double directMs = host.TimeFrames(args.frames, [&] {
+    auto direct = [&] {
         for (const Item& it : items) {
             const CTQRect& r = it.rect;
             engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, bk, 0.1f);
@@ -133,8 +132,24 @@ int main(int argc, char** argv) {
             if (it.text)
                 label->DrawAligned(r, u"大厅ab", 2, 2, 0.1f);
         }
-    });
-    std::printf("gui elements=300 ms/frame=%.3f drawcalls=%u direct ms/frame=%.3f ratio=%.2f\n", guiMs,
-                guiCalls, directMs, directMs > 0 ? guiMs / directMs : 0.0);
+    };
+    const int rounds = 9;
+    const int perRound = std::max(1, args.frames / 5);
+    std::vector<double> guiRounds, directRounds;
+    unsigned guiCalls = 0, directCalls = 0;
+    for (int round = 0; round < rounds; ++round) {
+        guiRounds.push_back(host.TimeFrames(perRound, [&] { env->Draw(); }));
+        guiCalls = host.Impl()->GetFrameStats().drawCalls;
+        directRounds.push_back(host.TimeFrames(perRound, direct));
+        directCalls = host.Impl()->GetFrameStats().drawCalls;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double guiMs = median(guiRounds), directMs = median(directRounds);
+    std::printf(
+        "gui elements=300 ms/frame=%.3f drawcalls=%u direct ms/frame=%.3f directcalls=%u ratio=%.2f\n", guiMs,
+        guiCalls, directMs, directCalls, directMs > 0 ? guiMs / directMs : 0.0);
     return 0;
 }

@@ -94,4 +94,4 @@ printf '%-28s %12s %12s\n' "  worst first-use frame" "$(maxof "$engine_out" firs
 eg=$(median "$engine_out" gui "elements=300 ms\/frame")
 ed=$(median "$engine_out" gui "direct ms\/frame")
 printf '%-28s %12s %12s %8s %14s\n' "static GUI, 300 elements" "$eg" "direct $ed" "$(ratio "$eg" "$ed")" \
-    "$(first "$engine_out" gui drawcalls)"
+    "$(first "$engine_out" gui drawcalls) / $(first "$engine_out" gui directcalls)"
