@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     // First use of 200 CJK glyphs: one frame with a fresh font each time.
     if (wanted("first")) {
         double firstTotal = 0.0, firstWorst = 0.0;
+        std::string each;
         const int firstRuns = 5;
         for (int run = 0; run < firstRuns; ++run) {
             std::u16string fresh;
@@ -99,8 +100,12 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             firstTotal += ms;
             firstWorst = std::max(firstWorst, ms);
+            char part[32];
+            std::snprintf(part, sizeof part, "%s%.3f", run == 0 ? "" : ",", ms);
+            each += part;
         }
-        std::printf("first glyphs=200 ms/frame=%.3f worst=%.3f\n", firstTotal / firstRuns, firstWorst);
+        std::printf("first glyphs=200 ms/frame=%.3f worst=%.3f each=%s\n", firstTotal / firstRuns, firstWorst,
+                    each.c_str());
     }
     if (!wanted("gui"))
         return 0;

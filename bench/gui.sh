@@ -89,7 +89,10 @@ printf '%-28s %12s %12s %8s %14s %12s\n' "cached text, 2000 glyphs" "$et" "$lt" 
 ef=$(median "$engine_out" first "ms\/frame")
 lf=$(median "$love_out" "love first" "ms\/frame")
 printf '%-28s %12s %12s %8s\n' "first use, 200 CJK glyphs" "$ef" "$lf" "$(ratio "$ef" "$lf")"
-printf '%-28s %12s %12s\n' "  worst first-use frame" "$(maxof "$engine_out" first worst)" \
+# Each run's worst first-use frame: the median over the runs, and the worst of all.
+printf '%-28s %12s %12s\n' "  worst frame, median" "$(median "$engine_out" first worst)" \
+    "$(median "$love_out" "love first" worst)"
+printf '%-28s %12s %12s\n' "  worst frame, all runs" "$(maxof "$engine_out" first worst)" \
     "$(maxof "$love_out" "love first" worst)"
 eg=$(median "$engine_out" gui "elements=300 ms\/frame")
 ed=$(median "$engine_out" gui "direct ms\/frame")
