@@ -3,7 +3,10 @@
 //   first  a frame that meets 200 CJK glyphs for the first time (fresh font)
 //   gui    a static GUI of 300 elements (framed static texts and empty
 //          frames) against drawing the same fills, frames and text directly
-// Prints one line per workload with ms/frame and draw calls per frame.
+// Prints one line per workload with ms/frame and draw calls per frame;
+// "--only=text", "--only=first" or "--only=gui" runs one of them (for a
+// profiler); "--shot=<file.png>" writes the text page's last frame as a PNG,
+// to compare it with LÖVE's (BENCH_SHOT in bench/love-gui).
 
 #include <chrono>
 #include <string>
@@ -40,39 +43,72 @@ int main(int argc, char** argv) {
         return 1;
     ITQEngine* engine = host.Engine();
     IGUIEnvironment* env = engine->GetGUIEnvironment();
+    auto wanted = [&](const char* name) {
+        bool any = false;
+        for (const std::string& f : args.flags)
+            if (f.rfind("--only=", 0) == 0) {
+                any = true;
+                if (f.substr(7) == name)
+                    return true;
+            }
+        return !any;
+    };
 
     // Cached text.
-    IGUIFont* font = env->AddFont(u"BENCH_14", u"宋体", 14, false, false, false);
-    std::u16string page = Page();
-    font->Draw(0, 0, page.c_str(), 0.1f); // every glyph made once
-    double textMs = host.TimeFrames(args.frames, [&] { font->Draw(0, 0, page.c_str(), 0.1f); });
-    std::printf("text glyphs=2000 ms/frame=%.3f drawcalls=%u\n", textMs,
-                host.Impl()->GetFrameStats().drawCalls);
+    if (wanted("text")) {
+        IGUIFont* font = env->AddFont(u"BENCH_14", u"宋体", 14, false, false, false);
+        std::u16string page = Page();
+        font->Draw(0, 0, page.c_str(), 0.1f); // every glyph made once
+        double textMs = host.TimeFrames(args.frames, [&] { font->Draw(0, 0, page.c_str(), 0.1f); });
+        std::printf("text glyphs=2000 ms/frame=%.3f drawcalls=%u\n", textMs,
+                    host.Impl()->GetFrameStats().drawCalls);
+        for (const std::string& f : args.flags)
+            if (f.rfind("--shot=", 0) == 0) {
+                std::vector<uint32_t> pixels;
+                std::vector<uint8_t> png;
+                int w = 0, h = 0;
+                if (host.Impl()->GetDevice()->ReadBackBuffer(pixels, w, h) &&
+                    platform::image::EncodePng(w, h, pixels.data(), png))
+                    if (FILE* out = std::fopen(f.c_str() + 7, "wb")) {
+                        std::fwrite(png.data(), 1, png.size(), out);
+                        std::fclose(out);
+                    }
+            }
+    }
 
     // First use of 200 CJK glyphs: one frame with a fresh font each time.
-    double firstTotal = 0.0, firstWorst = 0.0;
-    const int firstRuns = 5;
-    for (int run = 0; run < firstRuns; ++run) {
-        std::u16string fresh;
-        for (int i = 0; i < 200; ++i)
-            fresh += static_cast<char16_t>(0x4E00 + run * 400 + i * 2);
-        std::u16string name = u"BENCH_FIRST_";
-        name.push_back(static_cast<char16_t>(u'A' + run));
-        IGUIFont* f = env->AddFont(name.c_str(), u"宋体", 14, false, false, false);
-        auto start = std::chrono::steady_clock::now();
-        engine->Clear(0xFF000000u);
-        engine->BeginScene(nullptr);
-        f->Draw(0, 0, fresh.c_str(), 0.1f);
-        engine->EndScene();
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        host.Impl()->GetDevice()->ReadBackBuffer(pixels, w, h);
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        firstTotal += ms;
-        firstWorst = std::max(firstWorst, ms);
+    if (wanted("first")) {
+        double firstTotal = 0.0, firstWorst = 0.0;
+        std::string each;
+        const int firstRuns = 5;
+        for (int run = 0; run < firstRuns; ++run) {
+            std::u16string fresh;
+            for (int i = 0; i < 200; ++i)
+                fresh += static_cast<char16_t>(0x4E00 + run * 400 + i * 2);
+            std::u16string name = u"BENCH_FIRST_";
+            name.push_back(static_cast<char16_t>(u'A' + run));
+            IGUIFont* f = env->AddFont(name.c_str(), u"宋体", 14, false, false, false);
+            auto start = std::chrono::steady_clock::now();
+            engine->Clear(0xFF000000u);
+            engine->BeginScene(nullptr);
+            f->Draw(0, 0, fresh.c_str(), 0.1f);
+            engine->EndScene();
+            std::vector<uint32_t> pixels;
+            int w = 0, h = 0;
+            host.Impl()->GetDevice()->ReadBackBuffer(pixels, w, h);
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            firstTotal += ms;
+            firstWorst = std::max(firstWorst, ms);
+            char part[32];
+            std::snprintf(part, sizeof part, "%s%.3f", run == 0 ? "" : ",", ms);
+            each += part;
+        }
+        std::printf("first glyphs=200 ms/frame=%.3f worst=%.3f each=%s\n", firstTotal / firstRuns, firstWorst,
+                    each.c_str());
     }
-    std::printf("first glyphs=200 ms/frame=%.3f worst=%.3f\n", firstTotal / firstRuns, firstWorst);
+    if (!wanted("gui"))
+        return 0;
 
     // 300 elements: 200 framed static texts and 100 empty frames.
     struct Item {
@@ -89,12 +125,11 @@ int main(int argc, char** argv) {
         IGUIElement* e = env->AddStaticText(i + 1, nullptr, items[i].rect, items[i].text ? u"大厅ab" : u"");
         e->SetBkColor(CTQColor(0.1f, 0.2f, 0.3f, 1.0f));
     }
-    double guiMs = host.TimeFrames(args.frames, [&] { env->Draw(); });
-    unsigned guiCalls = host.Impl()->GetFrameStats().drawCalls;
-    env->Clear();
+    // The two are timed in alternating rounds and each figure is the median of
+    // its rounds, so that a load spike on the machine lands on both alike.
     IGUIFont* label = env->GetFont(u"DEFAULT_EFONT_1");
     unsigned bk = CTQColor(0.1f, 0.2f, 0.3f, 1.0f).GetHWColor();
-    double directMs = host.TimeFrames(args.frames, [&] {
+    auto direct = [&] {
         for (const Item& it : items) {
             const CTQRect& r = it.rect;
             engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, bk, 0.1f);
@@ -102,8 +137,24 @@ int main(int argc, char** argv) {
             if (it.text)
                 label->DrawAligned(r, u"大厅ab", 2, 2, 0.1f);
         }
-    });
-    std::printf("gui elements=300 ms/frame=%.3f drawcalls=%u direct ms/frame=%.3f ratio=%.2f\n", guiMs,
-                guiCalls, directMs, directMs > 0 ? guiMs / directMs : 0.0);
+    };
+    const int rounds = 9;
+    const int perRound = std::max(1, args.frames / 5);
+    std::vector<double> guiRounds, directRounds;
+    unsigned guiCalls = 0, directCalls = 0;
+    for (int round = 0; round < rounds; ++round) {
+        guiRounds.push_back(host.TimeFrames(perRound, [&] { env->Draw(); }));
+        guiCalls = host.Impl()->GetFrameStats().drawCalls;
+        directRounds.push_back(host.TimeFrames(perRound, direct));
+        directCalls = host.Impl()->GetFrameStats().drawCalls;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double guiMs = median(guiRounds), directMs = median(directRounds);
+    std::printf(
+        "gui elements=300 ms/frame=%.3f drawcalls=%u direct ms/frame=%.3f directcalls=%u ratio=%.2f\n", guiMs,
+        guiCalls, directMs, directCalls, directMs > 0 ? guiMs / directMs : 0.0);
     return 0;
 }

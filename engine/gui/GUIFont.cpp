@@ -250,12 +250,14 @@ void CGUIFont::Draw(float x, float y, const char16_t* text, float z) {
             penY += m_size + kDrawDrop;
             continue;
         }
+        // One look-up serves the quad and the advance (GetCharWidth with the
+        // cache would look the glyph up again for every character).
         const Glyph* g = GetGlyph(c);
         if (g != nullptr && g->texture != nullptr && visible) {
             float left = Trunc(penX - g->xOffset);
             float top = Trunc(penY - g->yOffset + (c > 1 ? kDrawDrop : 0.0f));
             m_engine->TextureRenderStretch(g->texture, left, top, left + g->width, top + g->height, z, color);
         }
-        penX += GetCharWidth(c, true) + m_hSpace;
+        penX += (g != nullptr ? g->advance : GetCharWidth(c, false)) + m_hSpace;
     }
 }
