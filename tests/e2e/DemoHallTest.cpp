@@ -48,6 +48,12 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
     dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
     dir.Write("hall/Script/script.tqp", hallPackage);
+    // The hall's pictures: the backdrop the scene shows, the particles' dot.
+    for (const char* image : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
+        std::string bytes = read(bin + image);
+        ASSERT_FALSE(bytes.empty()) << image;
+        dir.Write(image, bytes);
+    }
     {
         CTQPackageWriter login;
         ASSERT_TRUE(login.AddData("server.luac",
@@ -143,6 +149,19 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
         return green(c) || grey(c) || near(c, 0x43, 0xA0, 0x47) || near(c, 0x1B, 0x5E, 0x20);
     };
     EXPECT_EQ(count(456, 308, 568, 336, look), 112 * 28);
+
+    // The scene under the GUI: the backdrop is its first node (the hall's band
+    // of blue at the top-left), the gold caption at the bottom left, and the
+    // star, a gold dot somewhere on its path along the bottom right.
+    EXPECT_GT(count(0, 0, 40, 20, [](uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 120; }),
+              700);
+    auto gold = [&](uint32_t c) { return near(c, 255, 215, 0); };
+    EXPECT_GT(count(40, 650, 360, 674, gold), 60);
+    EXPECT_EQ(count(40, 600, 360, 640, gold), 0);
+    auto starlight = [](uint32_t c) {
+        return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 120 && (c & 0xFF) < 110;
+    };
+    EXPECT_GT(count(700, 656, 1010, 690, starlight), 40);
 }
 
 } // namespace

@@ -4,3 +4,4 @@ Hall\Script\sound.lua
 Hall\Script\guipage.lua
 Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
+Hall\Script\hallscene.lua

@@ -18,6 +18,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_gui_page then hall_gui_page() end
     if hall_particles then hall_particles.init() end
     if hall_buttons then hall_buttons() end
+    if hall_scene then hall_scene_shown = hall_scene.init() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
@@ -26,6 +27,7 @@ function l_GameWnd:lf_FrameUpdate()
         log("lf_FrameUpdate: frame " .. frames)
     end
     if hall_particles then hall_particles.frame(frames) end
+    if hall_scene then hall_scene.frame() end
     return false
 end
 
@@ -43,9 +45,13 @@ function hall_frames()
     return frames
 end
 
--- The hall's picture: its backdrop.
+-- The hall's picture: its backdrop, drawn by the scene when there is one (the
+-- scene is drawn first, so the hall's other nodes lie over it), else here.
 local backdrop
 function l_GameWnd:lf_BeginRender()
+    if hall_scene_shown then
+        return false
+    end
     if backdrop == nil then
         backdrop = TQEngine.TextureLoad("hall\\Image\\hall_bg.png") or false
         if not backdrop then
