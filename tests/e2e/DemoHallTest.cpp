@@ -158,6 +158,8 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     auto gold = [&](uint32_t c) { return near(c, 255, 215, 0); };
     EXPECT_GT(count(40, 650, 360, 674, gold), 60);
     EXPECT_EQ(count(40, 600, 360, 640, gold), 0);
+    // Under it, in white, the player's line: "玩家：Demo  金币：0".
+    EXPECT_GT(count(40, 678, 300, 702, white), 60);
     auto starlight = [](uint32_t c) {
         return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 120 && (c & 0xFF) < 110;
     };
