@@ -209,6 +209,13 @@ end
 
 local typeNames = {"Texture", "Sprite", "Animation", "GUIElement", "SceneNode"}
 function fuzz_release_all(keepPool)
+    -- GUI elements belong to their parents: the ones the calls made leave the
+    -- tree first (a handle of anything else reads as no element and does nothing).
+    local gui = rawget(_G, "TQGUI")
+    local remove = type(gui) == "table" and type(rawget(gui, "ELEM")) == "table" and rawget(gui.ELEM, "Remove")
+    if type(remove) == "function" then
+        for _, v in pairs(createdTables) do pcall(remove, v) end
+    end
     if TQEngine and TQEngine.ObjRelease then
         for _, v in pairs(createdTables) do
             for _, t in ipairs(typeNames) do
@@ -284,16 +291,27 @@ local function callSome(count)
             if ok then record(entry.name, args[n], select("#", ...), ...) end
         end
         finish(pcall(entry.f, unpack(args, 1, n)))
+        -- A call may run the hall's own scripts again (TQGame.DoPacketScript of
+        -- its list), which makes l_GameWnd anew: the harness hooks in again.
+        fuzz_hook()
     end
 end
 
-l_GameWnd = l_GameWnd or {}
-function l_GameWnd:lf_FrameUpdate()
+local function frameUpdate()
     callSome(math.floor(perFrame / 2))
     return false
 end
-function l_GameWnd:lf_BeginRender()
+local function beginRender()
     callSome(perFrame - math.floor(perFrame / 2))
     return false
 end
-function l_GameWnd:lf_EndRender() return false end
+local function endRender() return false end
+function fuzz_hook()
+    if type(l_GameWnd) ~= "table" then l_GameWnd = {} end
+    if rawget(l_GameWnd, "lf_FrameUpdate") ~= frameUpdate then
+        rawset(l_GameWnd, "lf_FrameUpdate", frameUpdate)
+        rawset(l_GameWnd, "lf_BeginRender", beginRender)
+        rawset(l_GameWnd, "lf_EndRender", endRender)
+    end
+end
+fuzz_hook()
