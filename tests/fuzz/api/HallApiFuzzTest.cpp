@@ -39,7 +39,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 //
 // TESSEL_API_FUZZ_PER_FRAME sets the calls per frame (default 500), and
 // TESSEL_API_FUZZ_ONLY=TQPacket. (for example) narrows the run to the functions
-// whose "Table.Name" begins with it. The run
+// whose "Table.Name" begins with it (or with one of several prefixes separated by
+// commas: TQGUI.ENV.,TQGUI.STX.). The run
 // prints the tables and functions it found, the functions it leaves out and why,
 // the longest frame and the heap in use before the calls and after the objects
 // they created were released.
