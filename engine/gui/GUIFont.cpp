@@ -33,10 +33,11 @@ bool IsBreak(char16_t c) {
 }
 
 // The live fonts and the texture bytes their glyphs keep. Fonts live on the
-// GUI's thread only.
+// GUI's thread only. The set is never destroyed: a font may outlive the
+// program's static objects (an engine torn down at exit).
 std::set<CGUIFont*>& LiveFonts() {
-    static std::set<CGUIFont*> fonts;
-    return fonts;
+    static auto* fonts = new std::set<CGUIFont*>();
+    return *fonts;
 }
 size_t g_glyphBytes = 0;
 

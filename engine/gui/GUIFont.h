@@ -25,7 +25,7 @@ class ITexture;
 class TQ_API CGUIFont : public IGUIFont {
 public:
     // Texture bytes that the glyphs of all live fonts may keep before they are
-    // let go (one glyph, at most 512 x 512 pixels, may go past it).
+    // let go (the glyph that spends it may go past it).
     static constexpr size_t kGlyphCacheBytes = size_t(8) << 20;
     // Texture bytes the glyphs of all live fonts keep now.
     static size_t CachedGlyphBytes();
