@@ -29,7 +29,7 @@ public:
     // environment lives, so a script that makes up names could fill memory
     // without end. Content names a few dozen of each; past these counts a new
     // name is refused (a registered one is still found or replaced).
-    static constexpr size_t kMaxFonts = 256;
+    static constexpr size_t kMaxFonts = 128;
     static constexpr size_t kMaxSkinEnvVars = 64;
 
     explicit CGUIEnvironment(ITQEngine* engine);

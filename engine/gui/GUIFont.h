@@ -26,7 +26,7 @@ class TQ_API CGUIFont : public IGUIFont {
 public:
     // Texture bytes that the glyphs of all live fonts may keep before they are
     // let go (the glyph that spends it may go past it).
-    static constexpr size_t kGlyphCacheBytes = size_t(8) << 20;
+    static constexpr size_t kGlyphCacheBytes = size_t(4) << 20;
     // Texture bytes the glyphs of all live fonts keep now.
     static size_t CachedGlyphBytes();
     // The largest size a font takes, in pixels; larger ones are taken as this.
