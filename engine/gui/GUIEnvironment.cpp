@@ -132,6 +132,13 @@ IGUIFont* CGUIEnvironment::AddFont(const char16_t* name, const char16_t* face, i
     auto it = m_fonts.find(name);
     if (it != m_fonts.end())
         return it->second;
+    if (m_fonts.size() >= kMaxFonts) {
+        if (!m_fontsFullLogged) {
+            m_fontsFullLogged = true;
+            Log(u"GUI: too many fonts, no more are added", LML_WARNING);
+        }
+        return nullptr;
+    }
     auto* font = new CGUIFont(this);
     // A face that cannot be had still gives a registered font (it draws nothing).
     font->Create(face != nullptr ? face : u"", size, bold, antialias, italic);
@@ -505,6 +512,13 @@ CTQScriptFile* CGUIEnvironment::FindSkinScript(uintptr_t address) {
 void CGUIEnvironment::SetSkinScriptEnvVar(const char* name, const char* value) {
     if (name == nullptr || value == nullptr)
         return;
+    if (m_envVars.size() >= kMaxSkinEnvVars && m_envVars.find(name) == m_envVars.end()) {
+        if (!m_envVarsFullLogged) {
+            m_envVarsFullLogged = true;
+            Log(u"GUI: too many skin script variables, no more are added", LML_WARNING);
+        }
+        return;
+    }
     m_envVars[name] = value;
     for (const auto& [key, script] : m_skinScripts) {
         script->AddEnvVar(name, value);

@@ -25,6 +25,13 @@ private:
 
 class TQ_API CGUIEnvironment : public IGUIEnvironment {
 public:
+    // Fonts and skin variables are registered by name and never leave while the
+    // environment lives, so a script that makes up names could fill memory
+    // without end. Content names a few dozen of each; past these counts a new
+    // name is refused (a registered one is still found or replaced).
+    static constexpr size_t kMaxFonts = 128;
+    static constexpr size_t kMaxSkinEnvVars = 64;
+
     explicit CGUIEnvironment(ITQEngine* engine);
     ~CGUIEnvironment() override;
 
@@ -98,6 +105,8 @@ private:
     IGUIElement* m_shownToolTip = nullptr; // counted
     std::map<std::string, std::string> m_envVars;
     std::array<bool, EGUIK_COUNT> m_missingLogged{};
+    bool m_fontsFullLogged = false;
+    bool m_envVarsFullLogged = false;
 };
 
 namespace tessel::gui {

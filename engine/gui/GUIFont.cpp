@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/Font.h"
 #include "tessel/core/ITQEngine.h"
@@ -31,18 +32,38 @@ bool IsBreak(char16_t c) {
     return c == 10 || c == 13;
 }
 
+// The live fonts and the texture bytes their glyphs keep. Fonts live on the
+// GUI's thread only. The set is never destroyed: a font may outlive the
+// program's static objects (an engine torn down at exit).
+std::set<CGUIFont*>& LiveFonts() {
+    static auto* fonts = new std::set<CGUIFont*>();
+    return *fonts;
+}
+size_t g_glyphBytes = 0;
+
 } // namespace
+
+size_t CGUIFont::CachedGlyphBytes() {
+    return g_glyphBytes;
+}
 
 CGUIFont::CGUIFont(IGUIEnvironment* environment)
     : m_environment(environment), m_engine(environment != nullptr ? environment->GetEngine() : nullptr) {
     SetTypeName(u"GUIFont");
+    LiveFonts().insert(this);
 }
 
 CGUIFont::~CGUIFont() {
     ReleaseAll();
+    LiveFonts().erase(this);
 }
 
 void CGUIFont::ReleaseAll() {
+    ReleaseGlyphs();
+    m_font.reset();
+}
+
+void CGUIFont::ReleaseGlyphs() {
     for (std::unique_ptr<Page>& page : m_pages) {
         if (!page)
             continue;
@@ -51,7 +72,8 @@ void CGUIFont::ReleaseAll() {
                 g.texture->Drop();
         page.reset();
     }
-    m_font.reset();
+    g_glyphBytes -= std::min(g_glyphBytes, m_glyphBytes);
+    m_glyphBytes = 0;
 }
 
 bool CGUIFont::Create(const char16_t* face, int size, bool bold, bool antialias, bool italic) {
@@ -59,6 +81,9 @@ bool CGUIFont::Create(const char16_t* face, int size, bool bold, bool antialias,
     m_color = CTQColor(1.0f, 1.0f, 1.0f, 1.0f);
     m_glyphFormat = antialias ? 6 : 1;
     m_faceName = face != nullptr ? face : u"";
+    // Sizes come from scripts: beyond any text a screen shows they would only
+    // make glyphs of up to a megabyte each (and -size must stay an int).
+    size = std::clamp(size, -kMaxSize, kMaxSize);
     m_size = static_cast<float>(size);
     m_pixelSize = size;
     m_bold = bold;
@@ -83,9 +108,17 @@ CGUIFont::Glyph& CGUIFont::Entry(char16_t ch) {
 const CGUIFont::Glyph* CGUIFont::GetGlyph(char16_t ch) {
     if (ch == kNoGlyph)
         return nullptr;
+    const std::unique_ptr<Page>& page = m_pages[ch >> 8];
+    if (page && (*page)[ch & 0xFF].texture != nullptr)
+        return &(*page)[ch & 0xFF];
+    // A glyph is about to be made: when the budget is spent, every font's
+    // glyphs go first. Callers hold no glyph of any font across this call.
+    if (g_glyphBytes >= kGlyphCacheBytes) {
+        for (CGUIFont* font : LiveFonts())
+            font->ReleaseGlyphs();
+    }
     Glyph& g = Entry(ch);
-    if (g.texture == nullptr)
-        Rasterise(ch, g);
+    Rasterise(ch, g);
     return &g;
 }
 
@@ -122,6 +155,11 @@ void CGUIFont::Rasterise(char16_t ch, Glyph& glyph) {
         }
     }
     glyph.texture = texture;
+    const CTQSize* allocated = texture->GetTextureSize();
+    const size_t bytes = static_cast<size_t>(std::max(0.0f, allocated->width)) *
+                         static_cast<size_t>(std::max(0.0f, allocated->height)) * 4;
+    m_glyphBytes += bytes;
+    g_glyphBytes += bytes;
     glyph.width = static_cast<float>(m.blackBoxX);
     glyph.height = static_cast<float>(m.blackBoxY);
     glyph.xOffset = -static_cast<float>(m.origin.x);

@@ -14,13 +14,24 @@ class ITQEngine;
 class ITexture;
 
 // A GUI font over the platform's glyph service. Each UTF-16 code unit is
-// rasterised on first use into an engine texture of its own (kept until the
-// font goes) with the metrics of its outline; text is drawn one stretched quad
-// per glyph. Glyph tops and line breaks of Draw sit 6 pixels lower than the
+// rasterised on first use into an engine texture of its own with the metrics
+// of its outline; text is drawn one stretched quad per glyph. The glyphs of all
+// fonts share one budget of texture memory: a text of thousands of distinct
+// characters at a large size would otherwise keep gigabytes. Once the budget
+// is spent, every font lets its glyphs go and rasterises them again as they
+// are met. Glyph tops and line breaks of Draw sit 6 pixels lower than the
 // pen, and GetTextExtent steps lines by size + vSpace: widget layouts count on
 // both.
 class TQ_API CGUIFont : public IGUIFont {
 public:
+    // Texture bytes that the glyphs of all live fonts may keep before they are
+    // let go (the glyph that spends it may go past it).
+    static constexpr size_t kGlyphCacheBytes = size_t(4) << 20;
+    // Texture bytes the glyphs of all live fonts keep now.
+    static size_t CachedGlyphBytes();
+    // The largest size a font takes, in pixels; larger ones are taken as this.
+    static constexpr int kMaxSize = 128;
+
     explicit CGUIFont(IGUIEnvironment* environment);
     ~CGUIFont() override;
 
@@ -63,7 +74,10 @@ private:
     using Page = std::array<Glyph, 256>;
     Glyph& Entry(char16_t ch);
     void Rasterise(char16_t ch, Glyph& glyph);
+    // Lets the glyphs (and their pages) go, keeping the face.
+    void ReleaseGlyphs();
 
+    size_t m_glyphBytes = 0;
     std::array<std::unique_ptr<Page>, 256> m_pages;
     float m_size = 0.0f;
     int m_ascent = 0;

@@ -1,6 +1,9 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "GuiFixture.h"
 #include "gui/GUIEnvironment.h"
@@ -201,6 +204,62 @@ TEST_F(GUIEnvironmentTest, FactoriesOfMissingKindsAnswerNullAndStaticTextWorks) 
     m_env->Clear();
     EXPECT_TRUE(Root()->GetChildren().empty());
     EXPECT_EQ(m_env->GetFocus(), nullptr);
+}
+
+// Names a script makes up cannot grow the registries without end: past the
+// limit a new name is refused, while registered names keep working.
+TEST_F(GUIEnvironmentTest, FontsAndSkinVariablesStopAtTheirLimits) {
+    struct Case {
+        const char* what;
+        size_t limit;
+        std::function<bool(const std::string&, const char*)> add; // true when registered
+        std::function<std::string(const std::string&)> read;
+    };
+    CTQScriptFile* s = m_env->CreateSkinScript(u"vars", "x = 1", 5, SCRIPTFILE_CHUNK);
+    ASSERT_NE(s, nullptr);
+    const Case cases[] = {
+        {"fonts", CGUIEnvironment::kMaxFonts,
+         [&](const std::string& name, const char* size) {
+             std::u16string wide(name.begin(), name.end());
+             return m_env->AddFont(wide.c_str(), u"宋体", std::atoi(size), false, false, false) != nullptr;
+         },
+         [&](const std::string& name) {
+             std::u16string wide(name.begin(), name.end());
+             IGUIFont* font = m_env->GetFont(wide.c_str());
+             return font != nullptr ? std::to_string(static_cast<int>(font->GetSize())) : std::string();
+         }},
+        {"skin variables", CGUIEnvironment::kMaxSkinEnvVars,
+         [&](const std::string& name, const char* value) {
+             m_env->SetSkinScriptEnvVar(name.c_str(), value);
+             std::map<std::string, std::string> vars;
+             m_env->GetSkinScriptEnvVars(vars);
+             return vars.count(name) == 1 && vars[name] == value;
+         },
+         [&](const std::string& name) {
+             std::map<std::string, std::string> vars;
+             m_env->GetSkinScriptEnvVars(vars);
+             return vars.count(name) == 1 ? vars[name] : std::string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The default fonts count too: fill up to the limit whatever is there.
+        size_t added = 0;
+        for (size_t i = 0; i < c.limit + 10; ++i)
+            if (c.add("N" + std::to_string(i), "13"))
+                ++added;
+        EXPECT_LE(added, c.limit);
+        EXPECT_GT(added, c.limit - 20);
+        EXPECT_FALSE(c.add("late", "13"));
+        EXPECT_EQ(c.read("late"), "");
+        EXPECT_EQ(c.read("N0"), "13");
+    }
+    // A registered variable is still replaced, and reaches the skin scripts.
+    m_env->SetSkinScriptEnvVar("N0", "15");
+    EXPECT_EQ(s->Getglobalchar("N0", ""), "15");
+    EXPECT_EQ(s->Getglobalchar("late", "none"), "none");
+    // A registered font is still found by its name.
+    EXPECT_NE(m_env->AddFont(u"DEFAULT_EFONT_1", u"宋体", 40, false, false, false), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/GUIFont.h"
@@ -254,6 +257,54 @@ TEST_F(GUIFontTest, StaticTextScrollsWrapsAndSizesToItsText) {
     text->SetAutoSize(true);
     EXPECT_EQ(text->GetAbsoluteSize().width, textWidth + 4);
     EXPECT_EQ(text->GetAbsoluteSize().height, 12 + 6);
+}
+
+// Sizes beyond any screen are taken as the largest size, and distinct
+// characters drawn at it, in several fonts, keep no more glyph memory than the
+// shared budget (and one glyph); each text is still drawn whole, one quad per
+// character, and the fonts go on drawing afterwards.
+TEST_F(GUIFontTest, LargeFontsAndTextsStayWithinTheBudget) {
+    REQUIRE_GUI(MakeEngine());
+    const int largest = CGUIFont::kMaxSize;
+    const size_t oneGlyph = size_t(largest + 8) * (largest + 8) * 4;
+    struct Case {
+        const char16_t* name;
+        int size;
+        float expected;
+        char16_t first;
+    };
+    const Case cases[] = {
+        {u"huge", 4000, float(largest), u'一'},
+        {u"lowest", INT_MIN, float(-largest), u'丁'},
+        {u"edge", largest, float(largest), u'乙'},
+    };
+    std::vector<CGUIFont*> fonts;
+    size_t peak = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        CGUIFont* f = Font(c.name, u"宋体", c.size);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetSize(), c.expected);
+        fonts.push_back(f);
+        std::u16string text;
+        for (int k = 0; k < 300; ++k)
+            text += static_cast<char16_t>(c.first + 3 * k);
+        size_t quads = 0;
+        for (size_t k = 0; k < text.size(); ++k) {
+            quads += Drawn([&] { f->Draw(0, 0, text.substr(k, 1).c_str(), 0.1f); }).size() / 4;
+            peak = std::max(peak, CGUIFont::CachedGlyphBytes());
+        }
+        EXPECT_EQ(quads, text.size());
+        EXPECT_EQ(Drawn([&] { f->Draw(0, 0, text.c_str(), 0.1f); }).size() / 4, text.size());
+        peak = std::max(peak, CGUIFont::CachedGlyphBytes());
+    }
+    EXPECT_GT(peak, CGUIFont::kGlyphCacheBytes * 3 / 4); // the budget was reached
+    EXPECT_LE(peak, CGUIFont::kGlyphCacheBytes + oneGlyph);
+    for (CGUIFont* f : fonts) {
+        const CGUIFont::Glyph* g = f->GetGlyph(u'国');
+        ASSERT_NE(g, nullptr);
+        EXPECT_NE(g->texture, nullptr);
+    }
 }
 
 } // namespace

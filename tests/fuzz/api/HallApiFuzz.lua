@@ -9,6 +9,7 @@
 --   FUZZ_CALLS_PER_FRAME  how many calls each frame makes (half in lf_FrameUpdate,
 --                         half in lf_BeginRender, inside the frame's drawing)
 --   FUZZ_ONLY             (optional) only functions whose "Table.Name" begins with it
+--                         (or with one of its comma-separated prefixes)
 -- sets fuzz_paused while it measures, and reads back fuzz_done, fuzz_calls, fuzz_error, fuzz_functions, fuzz_tables and
 -- fuzz_denied; fuzz_release_all() releases what the run created.
 --
@@ -37,6 +38,13 @@ local libraries = {
 
 local functions = {}
 fuzz_denied = {}
+local function chosen(name)
+    if not FUZZ_ONLY then return true end
+    for prefix in FUZZ_ONLY:gmatch("[^,]+") do
+        if name:find(prefix, 1, true) == 1 then return true end
+    end
+    return false
+end
 do
     local seen = {}
     local function collect(prefix, t, depth)
@@ -50,7 +58,7 @@ do
         for _, k in ipairs(names) do
             local v = rawget(t, k)
             if type(v) == "function" then
-                if FUZZ_ONLY and (prefix .. k):find(FUZZ_ONLY, 1, true) ~= 1 then
+                if not chosen(prefix .. k) then
                     -- a run narrowed to some functions by hand
                 elseif deny[k] then
                     fuzz_denied[#fuzz_denied + 1] = prefix .. k .. ": " .. deny[k]
@@ -187,7 +195,9 @@ local function argument() return makers[random(#makers)]() end
 -- ---- what the run created ----------------------------------------------------------
 
 local createdTables, createdNumbers = {}, {}
-local cleanupByName = {["TQPacket.New"] = true, ["TQGame.AllocBuffer"] = true}
+local cleanupByName = {
+    ["TQPacket.New"] = true, ["TQGame.AllocBuffer"] = true, ["TQGUI.ENV.CreateSkinScript"] = true,
+}
 local openedPackages = {}
 local function record(name, lastArgument, n, ...)
     if name == "TQEngine.PacketOpen" and (...) == true then
@@ -209,6 +219,13 @@ end
 
 local typeNames = {"Texture", "Sprite", "Animation", "GUIElement", "SceneNode"}
 function fuzz_release_all(keepPool)
+    -- GUI elements belong to their parents: the ones the calls made leave the
+    -- tree first (a handle of anything else reads as no element and does nothing).
+    local gui = rawget(_G, "TQGUI")
+    local remove = type(gui) == "table" and type(rawget(gui, "ELEM")) == "table" and rawget(gui.ELEM, "Remove")
+    if type(remove) == "function" then
+        for _, v in pairs(createdTables) do pcall(remove, v) end
+    end
     if TQEngine and TQEngine.ObjRelease then
         for _, v in pairs(createdTables) do
             for _, t in ipairs(typeNames) do
@@ -229,6 +246,9 @@ function fuzz_release_all(keepPool)
             TQPacket.Delete(c.v)
         elseif c.name == "TQGame.AllocBuffer" and TQGame.FreeBuffer then
             pcall(TQGame.FreeBuffer, c.v, c.size)
+        elseif c.name == "TQGUI.ENV.CreateSkinScript" then
+            -- The environment keeps skin scripts by name until they are removed.
+            pcall(TQGUI.ENV.RemoveSkinScript, c.v)
         end
     end
     createdNumbers = {}
@@ -284,16 +304,27 @@ local function callSome(count)
             if ok then record(entry.name, args[n], select("#", ...), ...) end
         end
         finish(pcall(entry.f, unpack(args, 1, n)))
+        -- A call may run the hall's own scripts again (TQGame.DoPacketScript of
+        -- its list), which makes l_GameWnd anew: the harness hooks in again.
+        fuzz_hook()
     end
 end
 
-l_GameWnd = l_GameWnd or {}
-function l_GameWnd:lf_FrameUpdate()
+local function frameUpdate()
     callSome(math.floor(perFrame / 2))
     return false
 end
-function l_GameWnd:lf_BeginRender()
+local function beginRender()
     callSome(perFrame - math.floor(perFrame / 2))
     return false
 end
-function l_GameWnd:lf_EndRender() return false end
+local function endRender() return false end
+function fuzz_hook()
+    if type(l_GameWnd) ~= "table" then l_GameWnd = {} end
+    if rawget(l_GameWnd, "lf_FrameUpdate") ~= frameUpdate then
+        rawset(l_GameWnd, "lf_FrameUpdate", frameUpdate)
+        rawset(l_GameWnd, "lf_BeginRender", beginRender)
+        rawset(l_GameWnd, "lf_EndRender", endRender)
+    end
+end
+fuzz_hook()

@@ -18,8 +18,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "PackageWriter.h"
+#include "core/TQEngineImpl.h"
 #include "host/WBMainWnd.h"
 #include "net/ByteBuffer.h"
+#include "platform/Media.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/ClientMessage.h"
@@ -37,7 +39,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 //
 // TESSEL_API_FUZZ_PER_FRAME sets the calls per frame (default 500), and
 // TESSEL_API_FUZZ_ONLY=TQPacket. (for example) narrows the run to the functions
-// whose "Table.Name" begins with it. The run
+// whose "Table.Name" begins with it (or with one of several prefixes separated by
+// commas: TQGUI.ENV.,TQGUI.STX.). The run
 // prints the tables and functions it found, the functions it leaves out and why,
 // the longest frame and the heap in use before the calls and after the objects
 // they created were released.
@@ -265,6 +268,18 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
             ASSERT_TRUE(runFrame());
         lua_gc(L, LUA_GCCOLLECT, 0);
         heap = HeapInUse();
+        // Small textures share the graphics device's atlas pages, whose storage
+        // the drawing driver keeps on the heap a whole page at a time: one small
+        // texture that outlives the release (a named animation's frame, which
+        // the engine's registry keeps by design) holds a page. Pages are
+        // counted apart, so that the heap left is what grows with the calls.
+        auto* engine = dynamic_cast<CTQEngineImpl*>(wnd->GetEngine());
+        if (engine != nullptr && engine->GetDevice() != nullptr) {
+            const size_t pageBytes =
+                size_t(platform::gfx::kAtlasPageSide) * platform::gfx::kAtlasPageSide * 4;
+            const size_t pages = size_t(engine->GetDevice()->AtlasPages());
+            heap -= std::min(heap, pages * pageBytes);
+        }
     };
 
     // The starting level is taken after a first tenth of the calls (at most
@@ -272,6 +287,10 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
     // socket buffers, the drawing driver's own) are full by then, so what grows
     // afterwards grows with the calls.
     size_t heapFresh = 0, heapBefore = 0, heapAfter = 0;
+    // The media framework starts on the first music item and keeps its plugin
+    // registry for the life of the process: it is started before the first
+    // measurement, so its one-time start is not counted as growth.
+    platform::media::Player::Open(m_install + "hall/Script/script.tqp");
     settledHeap(heapFresh);
     ASSERT_TRUE(runCalls(std::min(calls / 10, 5000LL))) << "the window or the phase ended during the run";
     settledHeap(heapBefore);
