@@ -5,6 +5,7 @@ if(TESSEL_FUZZ)
   # The code under test is compiled into each target so the fuzzer sees inside it.
   set(net_fuzz_sources
     ${CMAKE_SOURCE_DIR}/sockline/src/Buffer.cpp
+    ${CMAKE_SOURCE_DIR}/sockline/src/SocketSettings.cpp
     ${CMAKE_SOURCE_DIR}/client/net/ByteBuffer.cpp
     ${CMAKE_SOURCE_DIR}/client/net/ClientText.cpp
     ${CMAKE_SOURCE_DIR}/client/net/PacketFields.cpp)
