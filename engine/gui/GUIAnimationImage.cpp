@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "core/TQEngineImpl.h"
+#include "gui/GUISkinTable.h"
 #include "platform/Text.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
@@ -224,13 +225,10 @@ void CGUIAnimationImage::Draw() {
 
 void CGUIAnimationImage::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (skinTable.IsOpen()) {
         std::u16string file = skin->Getfieldwchar("FILE", u"");
         std::u16string animName =
             u"GUI:" + std::u16string(table != nullptr ? platform::AnsiToWide(table) : u"") + u":SPRITE_ANIM";
@@ -250,5 +248,4 @@ void CGUIAnimationImage::LoadAttributes(const char* table, bool onStack) {
             }
         }
     }
-    skin->SetTop(top);
 }
