@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <lua.hpp>
 
+#include "core/AnimSequence.h"
 #include "core/TQEngineImpl.h"
 #include "gui/GUISkinTable.h"
 #include "platform/Text.h"
@@ -16,8 +18,7 @@
 
 namespace {
 
-// Most frames a sequence may count, whatever a script or file says.
-constexpr int kMaxFrames = 4096;
+constexpr int kMaxFrames = tessel::kMaxSequenceFrames;
 
 } // namespace
 
@@ -89,14 +90,11 @@ void CGUIAnimationImage::SetAnimation(IAnimation* animation) {
 
 bool CGUIAnimationImage::SetCurrentAnim(const char16_t* name) {
     TQAnimSequence found;
-    if (m_animation == nullptr || name == nullptr || !m_animation->GetSequence(name, &found))
+    std::vector<int> custom;
+    if (!tessel::CopyAnimSequence(m_animation, name, found, custom))
         return false;
     Stop();
-    found.frameCount = std::clamp(found.frameCount, 0, kMaxFrames);
-    m_custom.clear();
-    if (found.customFrames != nullptr)
-        m_custom.assign(found.customFrames, found.customFrames + found.frameCount);
-    found.customFrames = nullptr;
+    m_custom = std::move(custom);
     m_sequence = found;
     m_frameCount = found.frameCount;
     m_loopMode = found.mode;
