@@ -8,6 +8,7 @@
 
 #include "core/AnimSequence.h"
 #include "core/TQEngineImpl.h"
+#include "gui/GUIPicture.h"
 #include "gui/GUISkinTable.h"
 #include "platform/Text.h"
 #include "tessel/core/ISprite.h"
@@ -216,8 +217,7 @@ void CGUIAnimationImage::Draw() {
         return;
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
     if (engine != nullptr && m_animation != nullptr && m_currentFrame != -1 && m_currentSprite != nullptr)
-        engine->SpriteRenderStretch(m_currentSprite, std::trunc(m_absRect.x1), std::trunc(m_absRect.y1),
-                                    std::trunc(m_absRect.x2), std::trunc(m_absRect.y2));
+        tessel::gui::DrawStretched(engine, m_currentSprite, m_absRect);
     IGUIElement::Draw();
 }
 

@@ -1,7 +1,5 @@
 #include "gui/GUIImageList.h"
 
-#include <cmath>
-
 #include "gui/GUIPicture.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/ISprite.h"
@@ -77,8 +75,7 @@ void CGUIImageList::Draw() {
         return;
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
     if (ISprite* sprite = GetImage(m_shown); sprite != nullptr && engine != nullptr)
-        engine->SpriteRenderStretch(sprite, std::trunc(m_absRect.x1), std::trunc(m_absRect.y1),
-                                    std::trunc(m_absRect.x2), std::trunc(m_absRect.y2));
+        tessel::gui::DrawStretched(engine, sprite, m_absRect);
     IGUIElement::Draw();
 }
 
