@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <string>
 
+#include "extras/ExtrasLuaArgs.h"
 #include "host/TQPlayer.h"
 #include "host/WBMainWnd.h"
 #include "login/LocalIni.h"
@@ -15,32 +16,9 @@
 namespace videolua {
 namespace {
 
-// Argument i (0-based) of a function of `count` arguments, read from the top of
-// the stack; 0 when the call had fewer.
-int ArgIndex(lua_State* L, int count, int i) {
-    int index = lua_gettop(L) - count + 1 + i;
-    return index >= 1 ? index : 0;
-}
-
-// Numbers beyond the 32-bit range (or NaN) read as 0 rather than being
-// converted out of range.
-int ArgInt(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    lua_Number n = index != 0 ? lua_tonumber(L, index) : 0;
-    return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : 0;
-}
-
-// User ids and window handles also arrive as text (NNVAddUser answers its
-// handle as decimal text); both forms read as an unsigned 32-bit number.
-uint32_t ArgUnsigned(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    if (index == 0 || lua_isnumber(L, index) == 0)
-        return 0;
-    double value = lua_tonumber(L, index);
-    if (!(value >= -2147483648.0 && value <= 4294967295.0))
-        return 0;
-    return value < 0 ? static_cast<uint32_t>(static_cast<int32_t>(value)) : static_cast<uint32_t>(value);
-}
+using extraslua::ArgIndex;
+using extraslua::ArgInt;
+using extraslua::ArgUnsigned;
 
 CWBMainWnd* ReadyWindow() {
     CWBMainWnd* wnd = CWBMainWnd::Existing();

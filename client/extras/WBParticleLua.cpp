@@ -5,40 +5,16 @@
 #include <lua.hpp>
 #include <string>
 
+#include "extras/ExtrasLuaArgs.h"
 #include "extras/WBParticle.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
 
-// The stack index of argument i (0-based) of a function of `count` arguments,
-// or 0 when the call had fewer.
-int ArgIndex(lua_State* L, int count, int i) {
-    int index = lua_gettop(L) - count + 1 + i;
-    return index >= 1 ? index : 0;
-}
-
-// Numbers beyond the 32-bit range (or NaN) read as 0 rather than being
-// converted out of range.
-int ArgInt(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    lua_Number n = index != 0 ? lua_tonumber(L, index) : 0;
-    return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : 0;
-}
-
-float ArgFloat(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    return index != 0 ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
-}
-
-bool ArgBool(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    return index != 0 && lua_toboolean(L, index) != 0;
-}
-
-const char* ArgText(lua_State* L, int count, int i) {
-    int index = ArgIndex(L, count, i);
-    return index != 0 && lua_isstring(L, index) != 0 ? lua_tostring(L, index) : nullptr;
-}
+using extraslua::ArgBool;
+using extraslua::ArgFloat;
+using extraslua::ArgInt;
+using extraslua::ArgText;
 
 CWBParticleSystem* ArgSystem(lua_State* L, int count) {
     int id = ArgInt(L, count, 0);

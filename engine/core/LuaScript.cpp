@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/foundation/TQRect.h"
+#include "tessel/resources/TQScriptFile.h"
 
 namespace tessel::lua {
 
@@ -53,6 +57,30 @@ std::u16string Args::Wide(int i) const {
 uintptr_t Args::Handle(int i) const {
     int index = Index(i);
     return index != 0 ? HandleAt(m_lua, index) : 0;
+}
+
+float SaneCoord(float v) {
+    constexpr float kLimit = 1.0e7f;
+    if (!std::isfinite(v))
+        return 0.0f;
+    return std::clamp(v, -kLimit, kLimit);
+}
+
+float Coord(const Args& a, int i) {
+    return SaneCoord(a.Float(i));
+}
+
+bool RectArg(const Args& a, int i, CTQRect& out) {
+    const char* text = a.Text(i);
+    if (text == nullptr)
+        return false;
+    out = CTQRect(0.0f, 0.0f, 0.0f, 0.0f);
+    CTQScriptFile::GetRect(text, out);
+    out.x1 = SaneCoord(out.x1);
+    out.y1 = SaneCoord(out.y1);
+    out.x2 = SaneCoord(out.x2);
+    out.y2 = SaneCoord(out.y2);
+    return true;
 }
 
 uintptr_t HandleAt(lua_State* L, int index) {

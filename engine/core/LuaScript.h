@@ -6,6 +6,7 @@
 #include "tessel/core/ObjectRegistry.h"
 
 struct lua_State;
+class CTQRect;
 class IReferenceCounted;
 class ITexture;
 class ISprite;
@@ -44,6 +45,14 @@ private:
     lua_State* m_lua;
     int m_first;
 };
+
+// A coordinate or size argument: a number that is not finite, or beyond any
+// screen, is taken as 0 or clamped, so that geometry stays computable.
+float SaneCoord(float v);
+float Coord(const Args& a, int i);
+// A rectangle from its text ("x1,y1,x2,y2"), coordinates made sane as above;
+// false (and `out` untouched) when the argument is no text.
+bool RectArg(const Args& a, int i, CTQRect& out);
 
 // Handle of a script value at a stack index: "Pointer" of a table or a plain
 // number, checked to be an address (not yet to be a live object).

@@ -4,30 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/RegistryEntry.h"
 #include "tessel/core/IAnimation.h"
 
 class ISprite;
 
 // The engine's animation: frames (sprites, owned) and named sequences. Entered
 // in the live-object registry as "Animation" while it lives.
-class CTQAnimation final : public IAnimation {
+class CTQAnimation final : public IAnimation, public CRegistryEntry {
 public:
     explicit CTQAnimation(const char16_t* name);
 
     const std::u16string& GetName() const { return m_name; }
-    // The key of the engine's registry this animation is entered under (empty when none).
-    const std::u16string& GetRegistryKey() const { return m_registryKey; }
-    // In the engine's registry under key (which may be empty: a name the script
-    // gave as ""), until LeaveRegistry.
-    void SetRegistryKey(const std::u16string& key) {
-        m_registryKey = key;
-        m_inRegistry = true;
-    }
-    void LeaveRegistry() {
-        m_registryKey.clear();
-        m_inRegistry = false;
-    }
-    bool InRegistry() const { return m_inRegistry; }
 
     // Building. AddFrame takes over the sprite's first reference.
     void AddFrame(ISprite* sprite);
@@ -56,8 +44,6 @@ private:
     };
 
     std::u16string m_name;
-    std::u16string m_registryKey;
-    bool m_inRegistry = false;
     std::vector<ISprite*> m_frames;
     int m_rows = 0;
     int m_cols = 0;

@@ -3,13 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "core/RegistryEntry.h"
 #include "platform/Gfx.h"
 #include "tessel/core/ITexture.h"
 
 // The engine's texture: a device texture with its name, image size and texture
 // size. Entered in the live-object registry as "Texture" while it lives, so a
 // script handle that names it can be checked.
-class CTQTexture final : public ITexture {
+class CTQTexture final : public ITexture, public CRegistryEntry {
 public:
     CTQTexture(const char16_t* name, std::unique_ptr<platform::gfx::Texture> texture,
                const CTQSize& imageSize);
@@ -25,19 +26,6 @@ public:
                                    int height);
 
     const std::u16string& GetName() const { return m_name; }
-    // The registry key this texture is entered under (empty when it is not).
-    const std::u16string& GetRegistryKey() const { return m_registryKey; }
-    // In the engine's registry under key (which may be empty: a name the script
-    // gave as ""), until LeaveRegistry.
-    void SetRegistryKey(const std::u16string& key) {
-        m_registryKey = key;
-        m_inRegistry = true;
-    }
-    void LeaveRegistry() {
-        m_registryKey.clear();
-        m_inRegistry = false;
-    }
-    bool InRegistry() const { return m_inRegistry; }
 
     // ---- ITexture ----
     const CTQSize* GetSize() override { return &m_size; }
@@ -62,8 +50,6 @@ private:
     int Height() const;
 
     std::u16string m_name;
-    std::u16string m_registryKey;
-    bool m_inRegistry = false;
     CTQSize m_size;
     CTQSize m_textureSize;
     std::unique_ptr<platform::gfx::Texture> m_texture;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <lua.hpp>
 
+#include "core/AnimSequence.h"
 #include "core/TQEngineImpl.h"
+#include "gui/GUIPicture.h"
+#include "gui/GUISkinTable.h"
 #include "platform/Text.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
@@ -15,8 +19,7 @@
 
 namespace {
 
-// Most frames a sequence may count, whatever a script or file says.
-constexpr int kMaxFrames = 4096;
+constexpr int kMaxFrames = tessel::kMaxSequenceFrames;
 
 } // namespace
 
@@ -88,14 +91,11 @@ void CGUIAnimationImage::SetAnimation(IAnimation* animation) {
 
 bool CGUIAnimationImage::SetCurrentAnim(const char16_t* name) {
     TQAnimSequence found;
-    if (m_animation == nullptr || name == nullptr || !m_animation->GetSequence(name, &found))
+    std::vector<int> custom;
+    if (!tessel::CopyAnimSequence(m_animation, name, found, custom))
         return false;
     Stop();
-    found.frameCount = std::clamp(found.frameCount, 0, kMaxFrames);
-    m_custom.clear();
-    if (found.customFrames != nullptr)
-        m_custom.assign(found.customFrames, found.customFrames + found.frameCount);
-    found.customFrames = nullptr;
+    m_custom = std::move(custom);
     m_sequence = found;
     m_frameCount = found.frameCount;
     m_loopMode = found.mode;
@@ -217,20 +217,16 @@ void CGUIAnimationImage::Draw() {
         return;
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
     if (engine != nullptr && m_animation != nullptr && m_currentFrame != -1 && m_currentSprite != nullptr)
-        engine->SpriteRenderStretch(m_currentSprite, std::trunc(m_absRect.x1), std::trunc(m_absRect.y1),
-                                    std::trunc(m_absRect.x2), std::trunc(m_absRect.y2));
+        tessel::gui::DrawStretched(engine, m_currentSprite, m_absRect);
     IGUIElement::Draw();
 }
 
 void CGUIAnimationImage::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (skinTable.IsOpen()) {
         std::u16string file = skin->Getfieldwchar("FILE", u"");
         std::u16string animName =
             u"GUI:" + std::u16string(table != nullptr ? platform::AnsiToWide(table) : u"") + u":SPRITE_ANIM";
@@ -250,5 +246,4 @@ void CGUIAnimationImage::LoadAttributes(const char* table, bool onStack) {
             }
         }
     }
-    skin->SetTop(top);
 }

@@ -5,6 +5,7 @@
 
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUISkinTable.h"
 #include "platform/Text.h"
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
@@ -399,16 +400,11 @@ bool CGUIButton::OnEvent(const InputEvent& event) {
 
 void CGUIButton::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (!skinTable.IsOpen())
         return;
-    int top = skin->GetTop();
-    if (!((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-          skin->IsTable(-1))) {
-        skin->SetTop(top);
-        return;
-    }
     const CTQSize own = GetAbsoluteSize();
     m_soundFile = skin->Getfieldwchar("SOUND_FILE", m_soundFile.c_str());
     m_hasSound = !m_soundFile.empty();
@@ -482,5 +478,4 @@ void CGUIButton::LoadAttributes(const char* table, bool onStack) {
         skin->Freefield();
         SetText(skin->Getfieldwchar("TEXT", u""));
     }
-    skin->SetTop(top);
 }

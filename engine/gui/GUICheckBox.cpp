@@ -1,6 +1,7 @@
 #include "gui/GUICheckBox.h"
 
 #include "gui/GUIPicture.h"
+#include "gui/GUISkinTable.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/gui/GUIEvents.h"
@@ -102,13 +103,10 @@ bool CGUICheckBox::OnEvent(const InputEvent& event) {
 
 void CGUICheckBox::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (skinTable.IsOpen()) {
         static const char* const kKeys[2] = {"ECHECK_IMG_CHECK", "ECHECK_IMG_UNCHECK"};
         for (int i = 0; i < 2; ++i) {
             if (!skin->Findfield(kKeys[i]))
@@ -126,5 +124,4 @@ void CGUICheckBox::LoadAttributes(const char* table, bool onStack) {
             skin->Freefield();
         }
     }
-    skin->SetTop(top);
 }

@@ -441,16 +441,15 @@ CTQScriptFile* NewScript(const std::map<std::string, std::string>& vars) {
 
 } // namespace
 
-CTQScriptFile* CGUIEnvironment::CreateSkinScript(const char16_t* name, const char* data, unsigned size,
-                                                 SCRIPTFILE_MODE mode) {
+CTQScriptFile* CGUIEnvironment::NewSkinScript(const char16_t* name, bool (*load)(CTQScriptFile&, const void*),
+                                              const void* context) {
     if (name == nullptr)
         return nullptr;
     auto it = m_skinScripts.find(name);
     if (it != m_skinScripts.end())
         return it->second;
     CTQScriptFile* script = NewScript(m_envVars);
-    std::string chunkName = platform::WideToAnsi(name);
-    if (data == nullptr || !script->Load(chunkName.c_str(), data, size, mode)) {
+    if (!load(*script, context)) {
         script->Drop();
         return nullptr;
     }
@@ -458,19 +457,36 @@ CTQScriptFile* CGUIEnvironment::CreateSkinScript(const char16_t* name, const cha
     return script;
 }
 
+CTQScriptFile* CGUIEnvironment::CreateSkinScript(const char16_t* name, const char* data, unsigned size,
+                                                 SCRIPTFILE_MODE mode) {
+    struct Source {
+        const char16_t* name;
+        const char* data;
+        unsigned size;
+        SCRIPTFILE_MODE mode;
+    } source{name, data, size, mode};
+    return NewSkinScript(
+        name,
+        [](CTQScriptFile& script, const void* context) {
+            const auto* s = static_cast<const Source*>(context);
+            std::string chunkName = platform::WideToAnsi(s->name);
+            return s->data != nullptr && script.Load(chunkName.c_str(), s->data, s->size, s->mode);
+        },
+        &source);
+}
+
 CTQScriptFile* CGUIEnvironment::CreateSkinScript(const char16_t* name, SCRIPTFILE_MODE mode) {
-    if (name == nullptr)
-        return nullptr;
-    auto it = m_skinScripts.find(name);
-    if (it != m_skinScripts.end())
-        return it->second;
-    CTQScriptFile* script = NewScript(m_envVars);
-    if (!script->Open(name, mode)) {
-        script->Drop();
-        return nullptr;
-    }
-    m_skinScripts.emplace(name, script);
-    return script;
+    struct Source {
+        const char16_t* name;
+        SCRIPTFILE_MODE mode;
+    } source{name, mode};
+    return NewSkinScript(
+        name,
+        [](CTQScriptFile& script, const void* context) {
+            const auto* s = static_cast<const Source*>(context);
+            return script.Open(s->name, s->mode);
+        },
+        &source);
 }
 
 CTQScriptFile* CGUIEnvironment::SetSkinScript(CTQScriptFile* script) {

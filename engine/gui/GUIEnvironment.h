@@ -84,6 +84,8 @@ private:
     void SetEditLine(IGUIElement* element, const std::u16string& line);
     // Sends a GUI event to an element, which stays alive while it handles it.
     static bool Send(IGUIElement* target, IGUIElement* caller, IGUIElement* other, int kind);
+    // The skin script registered under `name`, or a new one with the
+    // environment's variables, registered once `load` has filled it.
     CTQScriptFile* NewSkinScript(const char16_t* name, bool (*load)(CTQScriptFile&, const void*),
                                  const void* context);
 

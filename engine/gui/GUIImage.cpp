@@ -1,6 +1,7 @@
 #include "gui/GUIImage.h"
 
 #include "gui/GUIPicture.h"
+#include "gui/GUISkinTable.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/gui/GUIEvents.h"
@@ -187,13 +188,10 @@ bool CGUIImage::OnEvent(const InputEvent& event) {
 
 void CGUIImage::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (skinTable.IsOpen()) {
         CTQRect clip(0.0f, 0.0f, 0.0f, 0.0f);
         skin->GetfieldRect("CLIP", clip);
         m_dragEnabled = skin->Getfieldbool("BDRAG", false);
@@ -205,5 +203,4 @@ void CGUIImage::LoadAttributes(const char* table, bool onStack) {
         SetColor(color);
         m_fill = skin->Getfieldbool("FILL", false);
     }
-    skin->SetTop(top);
 }

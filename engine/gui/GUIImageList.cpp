@@ -1,8 +1,7 @@
 #include "gui/GUIImageList.h"
 
-#include <cmath>
-
 #include "gui/GUIPicture.h"
+#include "gui/GUISkinTable.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/core/ITexture.h"
@@ -76,20 +75,16 @@ void CGUIImageList::Draw() {
         return;
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
     if (ISprite* sprite = GetImage(m_shown); sprite != nullptr && engine != nullptr)
-        engine->SpriteRenderStretch(sprite, std::trunc(m_absRect.x1), std::trunc(m_absRect.y1),
-                                    std::trunc(m_absRect.x2), std::trunc(m_absRect.y2));
+        tessel::gui::DrawStretched(engine, sprite, m_absRect);
     IGUIElement::Draw();
 }
 
 void CGUIImageList::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr || engine == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1) && skin->Findfield("EIMAGE_LIST") && skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack);
+    CTQScriptFile* skin = skinTable.Skin();
+    ITQEngine* engine = skinTable.Engine();
+    if (skinTable.IsOpen() && skin->Findfield("EIMAGE_LIST") && skin->IsTable(-1)) {
         int count = skin->GetArrayCount();
         for (int i = 1; i <= count && i <= kMaxCells; ++i) {
             if (!skin->GetArrayItem(i))
@@ -107,5 +102,4 @@ void CGUIImageList::LoadAttributes(const char* table, bool onStack) {
             skin->FreeArrayItem();
         }
     }
-    skin->SetTop(top);
 }

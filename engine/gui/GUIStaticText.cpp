@@ -1,5 +1,6 @@
 #include "gui/GUIStaticText.h"
 
+#include "gui/GUISkinTable.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/gui/IGUIEnvironment.h"
@@ -81,12 +82,9 @@ void CGUIStaticText::SetBkImage(ITexture* texture, const CTQRect& clip) {
 
 void CGUIStaticText::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
-    CTQScriptFile* skin = m_environment != nullptr ? m_environment->GetSkinScript() : nullptr;
-    if (skin == nullptr || skin->GetLua() == nullptr)
-        return;
-    int top = skin->GetTop();
-    if ((onStack || (table != nullptr && skin->Findglobal(table))) && skin->GetTop() > 0 &&
-        skin->IsTable(-1)) {
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack, false);
+    CTQScriptFile* skin = skinTable.Skin();
+    if (skinTable.IsOpen()) {
         SetText(skin->Getfieldwchar("TEXT", u""));
         skin->GetfieldColor("BKCOLOR", m_bkColor);
         skin->GetfieldSize("PADDING", m_textPadding);
@@ -94,7 +92,6 @@ void CGUIStaticText::LoadAttributes(const char* table, bool onStack) {
         m_hAlign = skin->Getfieldint("HALIGN", m_hAlign);
         m_vAlign = skin->Getfieldint("VALIGN", m_vAlign);
     }
-    skin->SetTop(top);
 }
 
 const std::u16string& CGUIStaticText::GetShownText() {

@@ -1,7 +1,9 @@
 #include "scene/SceneNodes.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/AnimSequence.h"
 #include "scene/SceneManager.h"
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
@@ -11,8 +13,7 @@
 
 namespace {
 
-// Most frames a sequence may count, whatever a script or file says.
-constexpr int kMaxFrames = 4096;
+constexpr int kMaxFrames = tessel::kMaxSequenceFrames;
 constexpr unsigned kRotatedColor = 0xFFFFFFFEu;
 
 ITQEngine* EngineOf(CTQSceneManager* manager) {
@@ -171,15 +172,11 @@ void CAnimSceneNode::SetAnimation(IAnimation* animation) {
 
 bool CAnimSceneNode::SetCurrentAnim(const char16_t* name) {
     TQAnimSequence found;
-    if (m_animation == nullptr || name == nullptr || !m_animation->GetSequence(name, &found))
+    std::vector<int> custom;
+    if (!tessel::CopyAnimSequence(m_animation, name, found, custom))
         return false;
     Stop();
-    found.frameCount = std::clamp(found.frameCount, 0, kMaxFrames);
-    // Kept by value: nothing points into the animation's own lists.
-    m_custom.clear();
-    if (found.customFrames != nullptr)
-        m_custom.assign(found.customFrames, found.customFrames + found.frameCount);
-    found.customFrames = nullptr;
+    m_custom = std::move(custom);
     m_sequence = found;
     SetAnimationSpeed(found.speed);
     return true;

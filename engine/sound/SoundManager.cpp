@@ -100,6 +100,16 @@ bool CSoundManager::Register(ISound** out, const char16_t* name, CSound* sound) 
     return true;
 }
 
+bool CSoundManager::AddWave(ISound** out, const char16_t* name, std::unique_ptr<CWaveFile> wave,
+                            unsigned flags, int buffers) {
+    auto* sound = new CSound();
+    if (!sound->Init(*m_mixer, std::move(wave), buffers, flags)) {
+        sound->Drop();
+        return false;
+    }
+    return Register(out, name, sound);
+}
+
 bool CSoundManager::Create(ISound** out, const char16_t* name, unsigned flags, int, int buffers) {
     if (out == nullptr || name == nullptr || m_mixer == nullptr)
         return false;
@@ -108,12 +118,7 @@ bool CSoundManager::Create(ISound** out, const char16_t* name, unsigned flags, i
     auto wave = std::make_unique<CWaveFile>();
     if (!wave->Open(name))
         return false;
-    auto* sound = new CSound();
-    if (!sound->Init(*m_mixer, std::move(wave), buffers, flags)) {
-        sound->Drop();
-        return false;
-    }
-    return Register(out, name, sound);
+    return AddWave(out, name, std::move(wave), flags, buffers);
 }
 
 bool CSoundManager::CreateFromMemory(ISound** out, const char16_t* name, const void* image, unsigned size,
@@ -125,12 +130,7 @@ bool CSoundManager::CreateFromMemory(ISound** out, const char16_t* name, const v
     auto wave = std::make_unique<CWaveFile>();
     if (!wave->OpenFromMemory(image, size))
         return false;
-    auto* sound = new CSound();
-    if (!sound->Init(*m_mixer, std::move(wave), buffers, flags)) {
-        sound->Drop();
-        return false;
-    }
-    return Register(out, name, sound);
+    return AddWave(out, name, std::move(wave), flags, buffers);
 }
 
 bool CSoundManager::CreateStreaming(ISound** out, const char16_t* name, unsigned flags) {

@@ -9,6 +9,7 @@
 #include "tessel/sound/ISoundManager.h"
 
 class CSound;
+class CWaveFile;
 
 class TQ_API CSoundManager final : public ISoundManager {
 public:
@@ -42,6 +43,9 @@ private:
     CSoundManager();
     ~CSoundManager() override;
     bool Register(ISound** out, const char16_t* name, CSound* sound);
+    // A sound over an opened wave, played through the mixer and registered.
+    bool AddWave(ISound** out, const char16_t* name, std::unique_ptr<CWaveFile> wave, unsigned flags,
+                 int buffers);
 
     std::shared_ptr<platform::audio::Mixer> m_mixer;
     std::unique_ptr<platform::audio::Output> m_output;

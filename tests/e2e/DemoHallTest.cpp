@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "DemoLogin.h"
 #include "DevServer.h"
 #include "PackageWriter.h"
 #include "host/TQPlayer.h"
@@ -38,10 +39,7 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     CTQApp::DestroyInstance();
 
     devserver::Options options;
-    options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
-    std::string error;
-    ASSERT_TRUE(devserver::ParseAccounts("demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo\n",
-                                         options.accounts, error));
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
 
@@ -56,28 +54,11 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     }
     {
         CTQPackageWriter login;
-        ASSERT_TRUE(login.AddData("server.luac",
-                                  "Login_Server = { { EnName = \"DX\", Count = 1, Address1 = \"127.0.0.1:" +
-                                      std::to_string(server.Port(devserver::kLogin)) + "\" } }",
-                                  error));
-        ASSERT_TRUE(login.Write(dir.Path() + "login.tqp", error)) << error;
-        CTQLoginEvent config;
-        ASSERT_TRUE(config.LoadConfig(u"config.db"));
-        config.History() = {u"demo"};
-        config.SetAccount(u"demo", 0);
-        config.SetPassword(u"123456");
-        config.SetSavePassword(true);
-        config.SetAutoLogin(true);
-        config.SetLine(u"DX1", 1);
-        ASSERT_TRUE(config.SaveConfig());
-        CTQApp::DestroyInstance();
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
     }
 
-    RegisterLoginDialog();
-    CTQApp* app = CTQApp::Instance();
-    ASSERT_TRUE(app->InitRuntime());
-    ASSERT_TRUE(app->RunLoginPhase(SW_SHOWNORMAL));
-    ASSERT_TRUE(app->IsLoggedIn());
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
     // The picture after a few frames; the main window then closes.
     CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
     app->RunMainLoop();

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <thread>
 
+#include "DemoLogin.h"
 #include "DevServer.h"
 #include "PackageWriter.h"
 #include "host/TQPlayer.h"
@@ -39,10 +40,8 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
 
     // The development server with the demo account ("123456").
     devserver::Options options;
-    options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     std::string error;
-    ASSERT_TRUE(devserver::ParseAccounts("demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo\n",
-                                         options.accounts, error));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
 
@@ -57,28 +56,11 @@ TEST(EndToEnd, AutoLoginOpensTheHallWhoseConnectionsIdentifyAndKeepAlive) {
         ASSERT_TRUE(hall.AddData("Hall\\Script\\main.luac", kHallScript, error));
         ASSERT_TRUE(hall.Write(dir.Path() + "hall/Script/script.tqp", error)) << error;
         CTQPackageWriter login;
-        ASSERT_TRUE(login.AddData("server.luac",
-                                  "Login_Server = { { EnName = \"DX\", Count = 1, Address1 = \"127.0.0.1:" +
-                                      std::to_string(server.Port(devserver::kLogin)) + "\" } }",
-                                  error));
-        ASSERT_TRUE(login.Write(dir.Path() + "login.tqp", error)) << error;
-        CTQLoginEvent config;
-        ASSERT_TRUE(config.LoadConfig(u"config.db"));
-        config.History() = {u"demo"};
-        config.SetAccount(u"demo", 0);
-        config.SetPassword(u"123456");
-        config.SetSavePassword(true);
-        config.SetAutoLogin(true);
-        config.SetLine(u"DX1", 1);
-        ASSERT_TRUE(config.SaveConfig());
-        CTQApp::DestroyInstance();
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
     }
 
-    RegisterLoginDialog();
-    CTQApp* app = CTQApp::Instance();
-    ASSERT_TRUE(app->InitRuntime());
-    ASSERT_TRUE(app->RunLoginPhase(SW_SHOWNORMAL));
-    ASSERT_TRUE(app->IsLoggedIn());
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
     EXPECT_EQ(server.GetStats(devserver::kLogin).lastLoginAccount, u"demo");
     EXPECT_EQ(LocalPlayer().UserId(), 10001);
 
@@ -155,10 +137,8 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
     CTQApp::DestroyInstance();
 
     devserver::Options options;
-    options.loginPort = options.hallPort = options.picPort = options.videoPort = 0;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     std::string error;
-    ASSERT_TRUE(devserver::ParseAccounts("demo e10adc3949ba59abbe56e057f20f883e 10001 NickName=Demo\n",
-                                         options.accounts, error));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
 
@@ -173,21 +153,7 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
             ASSERT_TRUE(demoLogin.LoadFile(skin, &data, &size)) << skin;
             ASSERT_TRUE(login.AddData(skin, std::string(static_cast<const char*>(data), size), error));
         }
-        ASSERT_TRUE(login.AddData("server.luac",
-                                  "Login_Server = { { EnName = \"DX\", Count = 1, Address1 = \"127.0.0.1:" +
-                                      std::to_string(server.Port(devserver::kLogin)) + "\" } }",
-                                  error));
-        ASSERT_TRUE(login.Write(dir.Path() + "login.tqp", error)) << error;
-        CTQLoginEvent config;
-        ASSERT_TRUE(config.LoadConfig(u"config.db"));
-        config.History() = {u"demo"};
-        config.SetAccount(u"demo", 0);
-        config.SetPassword(u"123456");
-        config.SetSavePassword(true);
-        config.SetAutoLogin(true);
-        config.SetLine(u"DX1", 1);
-        ASSERT_TRUE(config.SaveConfig());
-        CTQApp::DestroyInstance();
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
     }
 
     // What an earlier test's phases left in this thread's queue (a quit
@@ -197,11 +163,8 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
     }
     CMainDlg::SetLoginScreenshot(u"login.png");
     CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
-    RegisterLoginDialog();
-    CTQApp* app = CTQApp::Instance();
-    ASSERT_TRUE(app->InitRuntime());
-    ASSERT_TRUE(app->RunLoginPhase(SW_SHOWNORMAL));
-    ASSERT_TRUE(app->IsLoggedIn());
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
     app->RunMainLoop(); // ends when the hall's picture is taken
     CWBMainWnd::SetClosingScreenshot(u"", 0);
     app->Shutdown();

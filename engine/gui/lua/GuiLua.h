@@ -37,11 +37,11 @@ int PushColor(lua_State* L, const CTQColor& color);
 
 // A coordinate or size argument: a number that is not finite, or beyond any
 // screen, is taken as 0 or clamped, so that geometry stays computable.
-float Coord(const Args& a, int i);
-float SaneCoord(float v);
+using tessel::lua::Coord;
+using tessel::lua::SaneCoord;
 
 // Structured values from their texts (coordinates made sane as above); false when the argument is no text.
-bool RectArg(const Args& a, int i, CTQRect& out);
+using tessel::lua::RectArg;
 bool SizeArg(const Args& a, int i, CTQSize& out);
 bool PointArg(const Args& a, int i, CTQVector& out);
 bool ColorArg(const Args& a, int i, CTQColor& out);

@@ -65,30 +65,6 @@ int PushColor(lua_State* L, const CTQColor& c) {
     return 4;
 }
 
-float SaneCoord(float v) {
-    constexpr float kLimit = 1.0e7f;
-    if (!std::isfinite(v))
-        return 0.0f;
-    return std::clamp(v, -kLimit, kLimit);
-}
-
-float Coord(const Args& a, int i) {
-    return SaneCoord(a.Float(i));
-}
-
-bool RectArg(const Args& a, int i, CTQRect& out) {
-    const char* text = a.Text(i);
-    if (text == nullptr)
-        return false;
-    out = CTQRect(0.0f, 0.0f, 0.0f, 0.0f);
-    CTQScriptFile::GetRect(text, out);
-    out.x1 = SaneCoord(out.x1);
-    out.y1 = SaneCoord(out.y1);
-    out.x2 = SaneCoord(out.x2);
-    out.y2 = SaneCoord(out.y2);
-    return true;
-}
-
 bool SizeArg(const Args& a, int i, CTQSize& out) {
     const char* text = a.Text(i);
     if (text == nullptr)

@@ -19,18 +19,11 @@ CGUIStaticText* Text(const Args& a, int i) {
     return Widget<CGUIStaticText>(a, i, CGUIStaticText::kTypeName);
 }
 
-// The parent argument: nil means the root; anything else must be a live
-// element (a handle that names none creates nothing).
-bool ParentArg(const Args& a, int i, IGUIElement*& parent) {
-    parent = Element(a, i);
-    return parent != nullptr || !a.Present(i);
-}
-
 int RESAddStaticText(lua_State* L) {
     Args a(L, 3);
     IGUIEnvironment* env = Environment();
     IGUIElement* parent = nullptr;
-    if (env == nullptr || !ParentArg(a, 0, parent) || a.Text(2) == nullptr)
+    if (env == nullptr || !ParentOrRoot(a, 0, parent) || a.Text(2) == nullptr)
         return 0;
     std::string table = a.Text(2);
     return PushHandle(L, env->AddStaticText(a.Int(1), parent, table.c_str(), false), "GUIStaticText");
@@ -40,7 +33,7 @@ int DYTAddStaticText(lua_State* L) {
     Args a(L, 5);
     IGUIEnvironment* env = Environment();
     IGUIElement* parent = nullptr;
-    if (env == nullptr || !ParentArg(a, 0, parent))
+    if (env == nullptr || !ParentOrRoot(a, 0, parent))
         return 0;
     CTQRect rect(0.0f, 0.0f, 0.0f, 0.0f);
     RectArg(a, 2, rect);

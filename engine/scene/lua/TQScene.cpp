@@ -21,6 +21,8 @@ namespace tessel::scene {
 namespace {
 
 using tessel::lua::Args;
+using tessel::lua::Coord;
+using tessel::lua::RectArg;
 
 CTQSceneManager* g_manager = nullptr;
 
@@ -31,25 +33,6 @@ ISceneNode* Node(const Args& a, int i) {
 CAnimSceneNode* AnimNode(const Args& a, int i) {
     ISceneNode* n = Node(a, i);
     return n != nullptr && n->GetTypeName() == u"CAnimSceneNode" ? static_cast<CAnimSceneNode*>(n) : nullptr;
-}
-
-// A coordinate from a script: not finite or beyond any screen reads as 0 or the limit.
-float Coord(const Args& a, int i) {
-    float v = a.Float(i);
-    if (!std::isfinite(v))
-        return 0.0f;
-    return std::clamp(v, -1.0e7f, 1.0e7f);
-}
-
-bool RectArg(const Args& a, int i, CTQRect& out) {
-    const char* text = a.Text(i);
-    out = CTQRect(0.0f, 0.0f, 0.0f, 0.0f);
-    if (text == nullptr)
-        return false;
-    CTQScriptFile::GetRect(text, out);
-    for (float* v : {&out.x1, &out.y1, &out.x2, &out.y2})
-        *v = std::isfinite(*v) ? std::clamp(*v, -1.0e7f, 1.0e7f) : 0.0f;
-    return true;
 }
 
 // nil: the root; anything else must be a live node.
