@@ -21,7 +21,7 @@ inline void PutTag(std::vector<uint8_t>& out, const char* tag) {
     out.insert(out.end(), tag, tag + 4);
 }
 
-struct Spec {
+struct Layout {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -33,7 +33,7 @@ struct Spec {
     bool dataBeforeFmt = false;
 };
 
-inline std::vector<uint8_t> Make(const std::vector<uint8_t>& samples, const Spec& s = {}) {
+inline std::vector<uint8_t> Make(const std::vector<uint8_t>& samples, const Layout& s = {}) {
     std::vector<uint8_t> body;
     PutTag(body, "WAVE");
     if (s.junkBeforeFmt) {

@@ -12,7 +12,7 @@ namespace {
 
 struct ParseCase {
     const char* name;
-    testwav::Spec spec;
+    testwav::Layout layout;
     size_t samples; // bytes of samples
     size_t cut;     // bytes cut off the end of the image
     bool accepted;
@@ -42,7 +42,7 @@ TEST(WaveReader, AcceptsPcmAndRefusesTheRest) {
         {"cut inside the format chunk", {}, 0, 26, false, 0},
     };
     for (const ParseCase& c : cases) {
-        std::vector<uint8_t> image = testwav::Make(std::vector<uint8_t>(c.samples, 0x11), c.spec);
+        std::vector<uint8_t> image = testwav::Make(std::vector<uint8_t>(c.samples, 0x11), c.layout);
         image.resize(image.size() - c.cut);
         WaveLayout layout;
         EXPECT_EQ(ParseWave(image.data(), image.size(), layout), c.accepted) << c.name;
