@@ -52,13 +52,21 @@ int PushBool(lua_State* L, bool v) {
 
 // ---- TQScene ----
 
+// Where a new node goes: the manager exists, the parent argument is nil or a
+// live node, and the rectangle is read. False when the node cannot be made.
+bool Placement(const Args& a, int rect, int parentIndex, CTQRect& r, ISceneNode*& parent) {
+    if (g_manager == nullptr || !ParentArg(a, parentIndex, parent))
+        return false;
+    RectArg(a, rect, r);
+    return true;
+}
+
 int AddSpriteNode(lua_State* L) {
     Args a(L, 4);
     ISceneNode* parent = nullptr;
     CTQRect r;
-    if (g_manager == nullptr || !ParentArg(a, 2, parent))
+    if (!Placement(a, 1, 2, r, parent))
         return 0;
-    RectArg(a, 1, r);
     return Push(L, g_manager->AddSpriteSceneNode(a.Sprite(0), r, parent, a.Int(3)));
 }
 
@@ -66,9 +74,8 @@ int AddTextureSceneNode(lua_State* L) {
     Args a(L, 5);
     ISceneNode* parent = nullptr;
     CTQRect r, source;
-    if (g_manager == nullptr || !ParentArg(a, 3, parent))
+    if (!Placement(a, 1, 3, r, parent))
         return 0;
-    RectArg(a, 1, r);
     RectArg(a, 2, source);
     return Push(L, g_manager->AddTextureSceneNode(a.Texture(0), r, source, parent, a.Int(4)));
 }
@@ -77,9 +84,8 @@ int AddEmptySceneNode(lua_State* L) {
     Args a(L, 3);
     ISceneNode* parent = nullptr;
     CTQRect r;
-    if (g_manager == nullptr || !ParentArg(a, 1, parent))
+    if (!Placement(a, 0, 1, r, parent))
         return 0;
-    RectArg(a, 0, r);
     return Push(L, g_manager->AddEmptySceneNode(r, parent, a.Int(2)));
 }
 
@@ -87,9 +93,8 @@ int AddAnimSceneNode(lua_State* L) {
     Args a(L, 4);
     ISceneNode* parent = nullptr;
     CTQRect r;
-    if (g_manager == nullptr || !ParentArg(a, 2, parent))
+    if (!Placement(a, 1, 2, r, parent))
         return 0;
-    RectArg(a, 1, r);
     return Push(L, g_manager->AddAnimSceneNode(a.Animation(0), r, parent, a.Int(3)));
 }
 
@@ -98,9 +103,8 @@ int AddTextSceneNode(lua_State* L) {
     Args a(L, 6);
     ISceneNode* parent = nullptr;
     CTQRect r;
-    if (g_manager == nullptr || !ParentArg(a, 4, parent) || a.Text(0) == nullptr)
+    if (a.Text(0) == nullptr || !Placement(a, 1, 4, r, parent))
         return 0;
-    RectArg(a, 1, r);
     IGUIEnvironment* gui = g_manager->GetGUIEnvironment();
     IGUIFont* font = nullptr;
     if (gui != nullptr)
