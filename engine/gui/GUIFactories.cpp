@@ -3,9 +3,13 @@
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
+#include "gui/GUIComboBox.h"
+#include "gui/GUIContextMenu.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIStaticText.h"
+#include "gui/GUITabControl.h"
+#include "gui/GUITree.h"
 
 namespace tessel::gui {
 
@@ -44,6 +48,16 @@ IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const
     return image;
 }
 
+IGUIElement* MakeTabControl(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                            bool fromSkin) {
+    // The direction is a number to scripts (1 stacked); `flag` set asks for stacked tabs too.
+    return new CGUITabControl(a.id, Place(a, fromSkin), env, parent, a.flag ? 1 : a.flag2);
+}
+
+IGUIElement* MakeComboBox(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIComboBox(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
@@ -53,19 +67,19 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"static text", &MakeStaticText, true, true},
     {"window", nullptr, true, true},
     {"scroll tool bar", nullptr, true, true},
-    {"context menu", nullptr, true, true},
+    {"context menu", &Make<CGUIContextMenu>, true, true},
     {"list icon", nullptr, true, true},
     {"list report", nullptr, true, true},
-    {"tab control", nullptr, true, true},
+    {"tab control", &MakeTabControl, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
     {"edit box", nullptr, true, true},
-    {"combo box", nullptr, true, false},
+    {"combo box", &MakeComboBox, true, false},
     {"multi-line edit box", nullptr, true, false},
     {"scroll board", nullptr, true, true},
     {"tool bar", nullptr, true, true},
     {"multi tool bar", nullptr, true, true},
     {"animation image", &MakeAnimationImage, true, true},
-    {"tree", nullptr, true, false},
+    {"tree", &Make<CGUITree>, true, false},
     {"list office", nullptr, true, false},
     {"HTML view", nullptr, true, false},
     {"Flash view", nullptr, true, true},

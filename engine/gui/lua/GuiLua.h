@@ -64,6 +64,10 @@ void RegisterImageListTable(lua_State* L);
 void RegisterButtonTable(lua_State* L);
 void RegisterCheckBoxTable(lua_State* L);
 void RegisterAnimationImageTable(lua_State* L);
+void RegisterComboBoxTable(lua_State* L);
+void RegisterMenuTable(lua_State* L);
+void RegisterTabControlTable(lua_State* L);
+void RegisterTreeTable(lua_State* L);
 
 // Sets t[name] = fn for each entry into the table on top of the stack.
 struct Function {
