@@ -36,13 +36,14 @@ private:
     CGUITreeItem* m_prev = nullptr;
     CGUITreeItem* m_next = nullptr;
     std::vector<CGUITreeItem*> m_childItems;
-    bool m_expanded = false;
+    // Open at first: what a script inserts shows until the player closes it.
+    bool m_expanded = true;
     CTQSize m_size{0.0f, 0.0f};
 };
 
 // A tree of collapsible items: a left press on an item toggles it (expanded
 // items show their children, 10 pixels further right; collapsed ones hide
-// them) and selects it. The tree keeps every item alive while it lives; items
+// them) and selects it. Items start expanded. The tree keeps every item alive while it lives; items
 // are elements of the tree, their contents elements of the items.
 // Type "GUITree".
 class TQ_API CGUITree : public IGUIElement {

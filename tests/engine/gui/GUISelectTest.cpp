@@ -366,37 +366,40 @@ TEST_F(GUISelectTest, TreeItemsIndentCollapseAndToggleOnPress) {
     EXPECT_EQ(p2->GetPrevSibling(), p1);
     EXPECT_EQ(q1->GetParentItem(), p1);
     EXPECT_EQ(q1->Depth(), 2);
-    // Collapsed at first: only the top items show, one below the other.
+    // Open at first: children 10 px further right than their parent item,
+    // each item below the one before, the spacing between them.
+    EXPECT_TRUE(g1->IsExpanded() && p1->IsExpanded());
     EXPECT_EQ(g1->GetAbsoluteRect(), CTQRect(12, 11, 112, 31));
-    EXPECT_EQ(g2->GetAbsoluteRect(), CTQRect(12, 32, 112, 52));
-    EXPECT_FALSE(p1->IsVisible() || p2->IsVisible() || q1->IsVisible());
-    EXPECT_FLOAT_EQ(g1->HeightBelow(), 40.0f);
-
-    // A press on a group expands it: its children 10 px further right.
-    Click(50, 20);
-    EXPECT_TRUE(g1->IsExpanded());
-    EXPECT_EQ(tree->GetSelected(), g1);
     EXPECT_EQ(p1->GetAbsoluteRect(), CTQRect(22, 32, 102, 52));
     EXPECT_EQ(label->GetAbsoluteRect(), CTQRect(22, 32, 82, 52));
+    EXPECT_EQ(q1->GetAbsoluteRect(), CTQRect(32, 53, 112, 73));
+    EXPECT_EQ(p2->GetAbsoluteRect(), CTQRect(22, 74, 102, 94));
+    EXPECT_FLOAT_EQ(g1->HeightBelow(), 60.0f);
+    // g2 no longer fits wholly inside the tree: it is hidden.
+    EXPECT_EQ(g2->GetAbsoluteRect(), CTQRect(12, 95, 112, 115));
+    EXPECT_FALSE(g2->IsVisible());
+
+    // A press through the content element closes its item: the items after
+    // it move up by the height that was below it.
+    Click(40, 40);
+    EXPECT_FALSE(p1->IsExpanded());
+    EXPECT_EQ(tree->GetSelected(), p1);
+    EXPECT_FALSE(q1->IsVisible() || q1->IsEnabled());
     EXPECT_EQ(p2->GetAbsoluteRect(), CTQRect(22, 53, 102, 73));
     EXPECT_EQ(g2->GetAbsoluteRect(), CTQRect(12, 74, 112, 94));
-    EXPECT_TRUE(p1->IsVisible() && p2->IsVisible());
-    EXPECT_FALSE(q1->IsVisible());
-    EXPECT_FLOAT_EQ(g1->HeightBelow(), 60.0f - 20.0f);
-    // Through the content element: the press on the label toggles its item.
-    Click(40, 40);
-    EXPECT_TRUE(p1->IsExpanded());
-    EXPECT_FLOAT_EQ(g1->HeightBelow(), 60.0f);
-    EXPECT_EQ(q1->GetAbsoluteRect(), CTQRect(32, 53, 112, 73));
-    EXPECT_EQ(g2->GetAbsoluteRect(), CTQRect(12, 95, 112, 115));
-    // g2 no longer fits wholly inside the tree: it is hidden.
-    EXPECT_FALSE(g2->IsVisible());
-    // Collapsing the group hides its whole subtree.
+    EXPECT_TRUE(g2->IsVisible());
+    EXPECT_FLOAT_EQ(g1->HeightBelow(), 40.0f);
+    // Closing the group hides its whole subtree; opening it again shows what
+    // was open below it.
     Click(50, 20);
     EXPECT_FALSE(g1->IsExpanded());
-    EXPECT_FALSE(p1->IsVisible() || q1->IsVisible());
-    EXPECT_TRUE(p1->IsExpanded());
-    EXPECT_TRUE(g2->IsVisible());
+    EXPECT_EQ(tree->GetSelected(), g1);
+    EXPECT_FALSE(p1->IsVisible() || p2->IsVisible() || q1->IsVisible());
+    EXPECT_EQ(g2->GetAbsoluteRect(), CTQRect(12, 32, 112, 52));
+    Click(50, 20);
+    EXPECT_TRUE(p1->IsVisible() && p2->IsVisible());
+    EXPECT_FALSE(q1->IsVisible());
+    Click(50, 20);
 
     // Items of another tree, and contents that would loop, make nothing.
     auto* other = Make<CGUITree>(CTQRect(0, 0, 50, 50), nullptr);
