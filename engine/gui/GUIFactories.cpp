@@ -5,6 +5,7 @@
 #include "gui/GUICheckBox.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
@@ -44,6 +45,10 @@ IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const
     return image;
 }
 
+IGUIElement* MakeScrollBar(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIScrollBar(a.flag, a.id, Place(a, fromSkin), env, parent);
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
@@ -70,8 +75,8 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"HTML view", nullptr, true, false},
     {"Flash view", nullptr, true, true},
     {"list window", nullptr, true, false},
-    {"scroll bar", nullptr, false, true},
-    {"scroll bar with arrows", nullptr, false, true},
+    {"scroll bar", &MakeScrollBar, false, true},
+    {"scroll bar with arrows", &Make<CGUIScrollBarEx>, false, true},
     {"modal screen", nullptr, false, true},
     {"container", nullptr, false, true},
 };

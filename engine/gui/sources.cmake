@@ -9,6 +9,8 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIFont.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIStaticText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
