@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/gui/GUIEvents.h"
@@ -44,6 +46,7 @@ int CGUITreeItem::Depth() const {
 CGUITree::CGUITree(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
 }
 
 CGUITree::~CGUITree() {
@@ -81,6 +84,9 @@ CGUITreeItem* CGUITree::InsertItem(const CTQSize& size, CGUITreeItem* parentItem
         item->AddChild(content);
         content->MoveTo(0.0f, 0.0f);
     }
+    // The bars stay above the items.
+    BringToTrail(m_bars->Vertical());
+    BringToTrail(m_bars->Horizontal());
     Layout();
     return item;
 }
@@ -91,29 +97,51 @@ void CGUITree::SetSpacing(float width, float height) {
     Layout();
 }
 
-void CGUITree::Place(CGUITreeItem* item, int depth, bool shown, float& y) {
+void CGUITree::Place(CGUITreeItem* item, int depth, bool shown, float& y, float& right) {
     bool inView = false;
     if (shown) {
+        const CTQRect view = m_bars->GetViewRect();
+        const float x = m_spaceW + kIndent * static_cast<float>(depth);
         y += m_spaceH;
-        item->SetRect(m_spaceW + kIndent * static_cast<float>(depth), y - m_scrollY, item->m_size.width,
+        item->SetRect(view.x1 - m_absRect.x1 + x - m_bars->GetOffsetX(),
+                      view.y1 - m_absRect.y1 + y - m_bars->GetOffsetY(), item->m_size.width,
                       item->m_size.height);
         y += item->m_size.height;
-        // Only items wholly inside the tree's rectangle are drawn and hit.
+        right = std::max(right, x + item->m_size.width);
+        // Only items wholly inside the view (top to bottom) and meeting it
+        // (left to right) are drawn and hit.
         const CTQRect& r = item->GetAbsoluteRect();
-        inView = r.y1 >= m_absRect.y1 && r.y2 <= m_absRect.y2;
+        inView = r.y1 >= view.y1 && r.y2 <= view.y2 && r.x2 > view.x1 && r.x1 < view.x2;
     }
     item->SetVisible(inView);
     item->SetEnable(inView);
     const bool childrenShown = shown && item->m_expanded;
     for (CGUITreeItem* child : item->m_childItems)
-        Place(child, depth + 1, childrenShown, y);
+        Place(child, depth + 1, childrenShown, y, right);
+}
+
+void CGUITree::PlaceAll() {
+    float y = 0.0f, right = 0.0f;
+    for (CGUITreeItem* item : m_top)
+        Place(item, 0, true, y, right);
+    m_contentHeight = y + m_spaceH;
+    m_contentWidth = right;
 }
 
 void CGUITree::Layout() {
-    float y = 0.0f;
-    for (CGUITreeItem* item : m_top)
-        Place(item, 0, true, y);
-    m_contentHeight = y + m_spaceH;
+    PlaceAll();
+    // New ranges may pull the offsets back (a tree that shrank): place again.
+    const float x = m_bars->GetOffsetX(), y = m_bars->GetOffsetY();
+    m_bars->SetContentSize(m_contentWidth, m_contentHeight);
+    if (m_bars->GetOffsetX() != x || m_bars->GetOffsetY() != y)
+        PlaceAll();
+}
+
+void CGUITree::OnSizeChanged() {
+    if (m_bars == nullptr)
+        return;
+    m_bars->Layout();
+    Layout();
 }
 
 CGUITreeItem* CGUITree::ItemAt(const CTQVector& point) const {
@@ -143,9 +171,10 @@ void CGUITree::Draw() {
         if (m_bkColor.a > 0.0f)
             engine->RenderFillRect(m_absRect.x1, m_absRect.y1, m_absRect.x2, m_absRect.y2,
                                    m_bkColor.GetHWColor(), m_zValue);
+        const CTQRect view = m_bars->GetViewRect();
         if (m_selected != nullptr && m_selected->IsVisible() && m_bkHoverColor.a > 0.0f) {
             const CTQRect& r = m_selected->GetAbsoluteRect();
-            engine->RenderFillRect(r.x1, r.y1, std::min(r.x2, m_absRect.x2), r.y2,
+            engine->RenderFillRect(std::max(r.x1, view.x1), r.y1, std::min(r.x2, view.x2), r.y2,
                                    m_bkHoverColor.GetHWColor(), m_zValue);
         }
         // An item with children carries a mark in the indent left of it: a
@@ -156,7 +185,7 @@ void CGUITree::Draw() {
                 continue;
             const CTQRect& r = item->GetAbsoluteRect();
             float x = r.x1 - 9.0f, cy = static_cast<float>(static_cast<int>((r.y1 + r.y2) / 2.0f));
-            if (x < m_absRect.x1)
+            if (x < view.x1 || x + 8.0f > view.x2)
                 continue;
             engine->RenderBox(x, cy - 4.0f, x + 8.0f, cy + 4.0f, mark, 1, m_zValue);
             engine->RenderLine(x + 2.0f, cy, x + 6.0f, cy, mark, m_zValue);
@@ -168,10 +197,20 @@ void CGUITree::Draw() {
 }
 
 bool CGUITree::OnEvent(const InputEvent& event) {
+    if (event.type == EET_GUI_EVENT && event.gui.guiKind == EGET_SCROLLBAR_CHANGED &&
+        m_bars->IsBar(event.gui.caller))
+        Layout();
+    if (m_enabled && m_visible && event.type == EET_MOUSE_INPUT_EVENT &&
+        event.mouse.mouseKind == EMIE_MOUSE_WHEEL && m_bars->IsVerticalShown()) {
+        if (m_bars->Wheel(event.mouse.wheel))
+            Layout();
+        return true;
+    }
     if (m_enabled && m_visible && event.type == EET_MOUSE_INPUT_EVENT &&
         event.mouse.mouseKind == EMIE_LMOUSE_PRESSED_DOWN) {
         const CTQVector p(event.mouse.x, event.mouse.y);
-        if (IsPointInside(p)) {
+        const CTQRect view = m_bars->GetViewRect();
+        if (p.x >= view.x1 && p.x < view.x2 && p.y >= view.y1 && p.y < view.y2) {
             if (CGUITreeItem* item = ItemAt(p)) {
                 m_selected = item;
                 Toggle(item);
@@ -190,5 +229,6 @@ void CGUITree::LoadAttributes(const char* table, bool onStack) {
         return;
     m_spaceW = skin->Getfieldfloat("ELIST_SWIDTH", m_spaceW);
     m_spaceH = skin->Getfieldfloat("ELIST_SHEIGHT", m_spaceH);
+    m_bars->LoadAttributes(skin);
     Layout();
 }

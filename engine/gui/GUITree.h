@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
 
+class CGUIScrollBars;
 class CGUITree;
 
 // One item of a tree: an element in the tree holding its content element (a
@@ -44,7 +46,8 @@ private:
 // A tree of collapsible items: a left press on an item toggles it (expanded
 // items show their children, 10 pixels further right; collapsed ones hide
 // them) and selects it. Items start expanded. The tree keeps every item alive while it lives; items
-// are elements of the tree, their contents elements of the items.
+// are elements of the tree, their contents elements of the items. Its scroll
+// bars scroll the items when they do not fit.
 // Type "GUITree".
 class TQ_API CGUITree : public IGUIElement {
 public:
@@ -58,6 +61,7 @@ public:
     void Draw() override;
     bool OnEvent(const InputEvent& event) override;
     void LoadAttributes(const char* table, bool onStack) override;
+    void OnSizeChanged() override;
 
     // A new item of the size under the parent item (the top level for null),
     // holding the content element (which becomes the item's child) or nothing.
@@ -70,15 +74,20 @@ public:
     void SetExpanded(CGUITreeItem* item, bool expanded);
     CGUITreeItem* GetSelected() const { return m_selected; }
     const std::vector<CGUITreeItem*>& GetTopItems() const { return m_top; }
-    // The height of all shown items, spacing included.
+    // The height of all shown items, spacing included, and how far right the
+    // widest reaches.
     float GetContentHeight() const { return m_contentHeight; }
+    float GetContentWidth() const { return m_contentWidth; }
     void SetSpacing(float width, float height);
-    // Places every item: the shown ones one below the other, those under a
-    // collapsed item hidden.
+    // Places every item: the shown ones one below the other (scrolled by the
+    // scroll bars), those under a collapsed item hidden.
     void Layout();
+    // The scroll bars ("ELIST_SCROLL_V", "ELIST_SCROLL_H" in the skin).
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
 
 private:
-    void Place(CGUITreeItem* item, int depth, bool shown, float& y);
+    void Place(CGUITreeItem* item, int depth, bool shown, float& y, float& right);
+    void PlaceAll();
 
     std::vector<CGUITreeItem*> m_top;
     std::vector<CGUITreeItem*> m_all; // one reference each, besides the tree's
@@ -86,5 +95,6 @@ private:
     float m_spaceW = 0.0f;
     float m_spaceH = 0.0f;
     float m_contentHeight = 0.0f;
-    float m_scrollY = 0.0f;
+    float m_contentWidth = 0.0f;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 };

@@ -7,6 +7,8 @@
 #include "gui/GUIButton.h"
 #include "gui/GUIComboBox.h"
 #include "gui/GUIContextMenu.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUIStaticText.h"
 #include "gui/GUITabControl.h"
 #include "gui/GUITree.h"
@@ -410,6 +412,52 @@ TEST_F(GUISelectTest, TreeItemsIndentCollapseAndToggleOnPress) {
     // The press on an empty part of the tree is handled and changes nothing.
     Click(200, 100);
     EXPECT_FALSE(g1->IsExpanded());
+}
+
+// A tree whose items do not fit scrolls them with its vertical bar (from the
+// skin), which stays above the items; the wheel over the tree scrolls too.
+TEST_F(GUISelectTest, TreeScrollsItsItemsWithItsScrollBar) {
+    REQUIRE_GUI(MakeEngine());
+    Skin("TREE = { RECT = '0,0,120,60', SUBSCROLL_SIZE = 10, ELIST_SCROLL_V = {} }");
+    GUICreateArgs args;
+    args.table = "TREE";
+    auto* tree = static_cast<CGUITree*>(m_env->AddElement(EGUIK_TREE, true, args));
+    ASSERT_NE(tree, nullptr);
+    std::vector<CGUITreeItem*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(tree->InsertItem(CTQSize(200, 20), nullptr, nullptr));
+    CGUIScrollBar* bar = tree->GetScrollBars()->Vertical();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(tree->GetChildren().back(), tree->GetScrollBars()->Horizontal());
+    // Over the bar, the bar (or its part) is hit, not the wide item under it.
+    IGUIElement* hit = Root()->GetElementFromPoint(CTQVector(115, 30));
+    EXPECT_TRUE(hit == bar || bar->IsAncestorOf(hit));
+    EXPECT_FLOAT_EQ(bar->GetRange(), 40.0f);
+    EXPECT_TRUE(items[2]->IsVisible());
+    EXPECT_FALSE(items[3]->IsVisible());
+    // The down arrow: one step (10) further.
+    Click(115, 55);
+    EXPECT_FLOAT_EQ(bar->GetPos(), 10.0f);
+    EXPECT_EQ(items[1]->GetAbsoluteRect(), CTQRect(0, 10, 200, 30));
+    EXPECT_FALSE(items[0]->IsVisible());
+    EXPECT_TRUE(items[1]->IsVisible() && items[2]->IsVisible());
+    // The wheel while an item's part of the tree has the focus.
+    m_env->SetFocus(items[2]);
+    InputEvent wheel{};
+    wheel.type = EET_MOUSE_INPUT_EVENT;
+    wheel.mouse.mouseKind = EMIE_MOUSE_WHEEL;
+    wheel.mouse.x = 50;
+    wheel.mouse.y = 30;
+    wheel.mouse.wheel = -3;
+    m_env->PostEventFromUser(wheel);
+    EXPECT_FLOAT_EQ(bar->GetPos(), 40.0f);
+    EXPECT_TRUE(items[4]->IsVisible());
+    EXPECT_EQ(items[4]->GetAbsoluteRect(), CTQRect(0, 40, 200, 60));
+    // A tree tall enough for every item needs no scrolling: the view goes back.
+    tree->SetSize(120, 200);
+    EXPECT_FLOAT_EQ(bar->GetRange(), 0.0f);
+    EXPECT_EQ(items[0]->GetAbsoluteRect(), CTQRect(0, 0, 200, 20));
+    EXPECT_TRUE(items[4]->IsVisible());
 }
 
 // ---- combo box ----
