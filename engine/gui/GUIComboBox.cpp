@@ -4,6 +4,8 @@
 
 #include "gui/GUIButton.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUISkinTable.h"
 #include "gui/GUIStaticText.h"
 #include "tessel/core/ITQEngine.h"
@@ -22,7 +24,9 @@ bool Given(const CTQColor& c) {
 // Drop-down
 
 CGUIComboList::CGUIComboList(const CTQRect& rect, IGUIEnvironment* environment, CGUIComboBox* box)
-    : IGUIElement(-1, rect, environment, box) {}
+    : IGUIElement(-1, rect, environment, box) {
+    m_bars = std::make_unique<CGUIScrollBars>(this);
+}
 
 CGUIComboList::~CGUIComboList() {
     if (m_bkImage != nullptr)
@@ -89,7 +93,10 @@ void CGUIComboBox::LayoutParts() {
 void CGUIComboBox::LayoutList() {
     const CTQSize item = ItemSize();
     const int count = static_cast<int>(m_items.size());
-    m_first = std::clamp(m_first, 0, std::max(0, count - 1));
+    // The list stays full: the first item shown is never so late that fewer
+    // than COUNT items would follow it.
+    const int lastFirst = m_visibleCount > 0 ? std::max(0, count - m_visibleCount) : 0;
+    m_first = std::clamp(m_first, 0, lastFirst);
     int shown = count - m_first;
     if (m_visibleCount > 0)
         shown = std::min(shown, m_visibleCount);
@@ -100,19 +107,29 @@ void CGUIComboBox::LayoutList() {
         m_list->SetRect(0.0f, -listH, item.width, listH);
     else
         m_list->SetRect(0.0f, 0.0f, 0.0f, 0.0f);
+    CGUIScrollBars* bars = m_list->GetScrollBars();
+    bars->Layout();
+    // Items leave room for the list's bar when it shows.
+    const float itemW = m_direction == 0 || m_direction == 1 ? bars->GetViewSize().width : 0.0f;
+    // The bar's range is the item count; its position the first item shown.
+    bars->Vertical()->SetRange(static_cast<float>(count));
+    bars->Vertical()->SetPos(static_cast<float>(m_first));
+    bars->Vertical()->SetStep(1.0f);
     for (int i = 0; i < count; ++i) {
         CGUIStaticText* t = m_items[static_cast<size_t>(i)];
         const int k = i - m_first;
         const bool inList = k >= 0 && k < shown;
         if (m_direction == 0)
-            t->SetRect(0.0f, static_cast<float>(k) * item.height, item.width, item.height);
+            t->SetRect(0.0f, static_cast<float>(k) * item.height, itemW, item.height);
         else if (m_direction == 1)
-            t->SetRect(0.0f, static_cast<float>(shown - 1 - k) * item.height, item.width, item.height);
+            t->SetRect(0.0f, static_cast<float>(shown - 1 - k) * item.height, itemW, item.height);
         else
             t->SetRect(0.0f, 0.0f, 0.0f, 0.0f);
         t->SetVisible(inList);
         t->SetEnable(inList);
     }
+    m_list->BringToTrail(bars->Vertical());
+    m_list->BringToTrail(bars->Horizontal());
 }
 
 void CGUIComboBox::OnSizeChanged() {
@@ -247,6 +264,12 @@ bool CGUIComboBox::OnEvent(const InputEvent& event) {
                 return true;
             }
             break;
+        case EGET_SCROLLBAR_CHANGED:
+            if (m_list->GetScrollBars()->IsBar(caller)) {
+                SetFirstShown(static_cast<int>(m_list->GetScrollBars()->GetOffsetY()));
+                return true;
+            }
+            break;
         case EGET_ELEMENT_HOVERED:
         case EGET_ELEMENT_LEFT:
             if (IndexOf(caller) >= 0) {
@@ -305,7 +328,7 @@ void CGUIComboBox::LoadAttributes(const char* table, bool onStack) {
         skin->Freefield();
     }
     m_visibleCount = std::max(0, skin->Getfieldint("COUNT", 0));
-    m_scrollSize = skin->Getfieldfloat("SUBSCROLL_SIZE", 18.0f);
+    m_list->GetScrollBars()->LoadAttributes(skin, true, false);
     m_label->SetFont(m_font);
     m_label->SetTextColor(m_textColor);
     m_label->SetText(GetString(m_selected));

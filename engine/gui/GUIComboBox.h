@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
 
 class CGUIButton;
+class CGUIScrollBar;
+class CGUIScrollBars;
 class CGUIStaticText;
 class CGUIComboBox;
 class ITexture;
@@ -20,14 +23,18 @@ public:
 
     void Draw() override;
     void SetBkImage(ITexture* texture);
+    // The list's vertical scroll bar (shown when the box's skin has
+    // "ELIST_SCROLL_V"); its position is the first item shown.
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
 
 private:
     ITexture* m_bkImage = nullptr;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 };
 
 // A box showing the chosen text, an arrow button that opens and closes the
 // list of texts, and the list itself (COUNT items at a time, scrolled through
-// by the wheel). Choosing an item closes the list, shows its text and tells
+// by its scroll bar and the wheel). Choosing an item closes the list, shows its text and tells
 // the parent (COMBOBOX_CHANGED). Type "GUIComboBox".
 class TQ_API CGUIComboBox : public IGUIElement {
 public:
@@ -87,7 +94,6 @@ private:
     CTQSize m_itemSize{0.0f, 0.0f};       // 0: the box's size
     int m_direction = 0;
     int m_visibleCount = 0; // 0: every item
-    float m_scrollSize = 18.0f;
     // Alpha -1: not given (items keep the box's text colour).
     CTQColor m_itemColor{0.0f, 0.0f, 0.0f, -1.0f};
     CTQColor m_itemHighlight{0.0f, 0.0f, 0.0f, -1.0f};

@@ -538,7 +538,8 @@ TEST_F(GUISelectTest, ComboBoxListsBelowOrAboveAndChoosesAnItem) {
     EXPECT_EQ(combo->GetListSize(), 0);
     EXPECT_EQ(combo->GetSelIndex(), -1);
     EXPECT_EQ(combo->GetStaticText()->GetText(), u"");
-    EXPECT_EQ(combo->GetList()->GetChildren().size(), 0u);
+    for (IGUIElement* c : combo->GetList()->GetChildren())
+        EXPECT_NE(c->GetTypeName(), u"GUIStaticText");
 }
 
 TEST_F(GUISelectTest, ComboBoxRemovedByItsChangeHandlerIsSafe) {
@@ -579,6 +580,45 @@ TEST_F(GUISelectTest, ComboBoxFromSkin) {
     // Without a skin script there is no combo box.
     m_env->SetSkinScript(nullptr);
     EXPECT_EQ(m_env->AddElement(EGUIK_COMBO_BOX, true, args), nullptr);
+}
+
+// The drop-down's scroll bar (ELIST_SCROLL_V): its range is the item count,
+// its position the first item shown; the list stays full and open while the
+// bar is used.
+TEST_F(GUISelectTest, ComboListScrollsWithItsScrollBar) {
+    REQUIRE_GUI(MakeEngine());
+    Skin("COMBO = { RECT = '10,10,100,20', SUBITEM_SIZE = '100,16', COUNT = 2, SUBSCROLL_SIZE = 10, "
+         "ELIST_SCROLL_V = {} }");
+    GUICreateArgs args;
+    args.table = "COMBO";
+    auto* combo = static_cast<CGUIComboBox*>(m_env->AddElement(EGUIK_COMBO_BOX, true, args));
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* t : {u"a", u"b", u"c", u"d"})
+        combo->AddString(t);
+    CGUIScrollBar* bar = combo->GetList()->GetScrollBars()->Vertical();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_FLOAT_EQ(bar->GetRange(), 4.0f);
+    EXPECT_EQ(bar->GetAbsoluteRect(), CTQRect(100, 30, 110, 62));
+    // Items leave room for the bar.
+    EXPECT_EQ(combo->GetItem(0)->GetAbsoluteRect(), CTQRect(10, 30, 100, 46));
+    combo->Open(true);
+    Click(105, 58); // the bar's down arrow
+    EXPECT_TRUE(combo->IsOpen());
+    EXPECT_EQ(combo->GetFirstShown(), 1);
+    EXPECT_FLOAT_EQ(bar->GetPos(), 1.0f);
+    EXPECT_EQ(combo->GetItem(1)->GetAbsoluteRect(), CTQRect(10, 30, 100, 46));
+    EXPECT_FALSE(combo->GetItem(0)->IsVisible());
+    Click(105, 58);
+    Click(105, 58);
+    // Two items always show: the last first item is the third.
+    EXPECT_EQ(combo->GetFirstShown(), 2);
+    EXPECT_TRUE(combo->GetItem(3)->IsVisible());
+    EXPECT_EQ(HostEvents(EGET_SCROLLBAR_CHANGED), 0);
+    // Choosing still works on the scrolled list.
+    Mouse(EMIE_MOUSE_MOVED, 20, 50);
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 20, 50);
+    EXPECT_EQ(combo->GetSelString(), u"d");
+    EXPECT_FALSE(combo->IsOpen());
 }
 
 // ---- on the screen ----
