@@ -16,6 +16,19 @@ constexpr int kMaxSkinItems = 1024;
 // Ids of the scroll buttons, apart from the items' (their places from 0).
 constexpr int kUpId = -2;
 constexpr int kDownId = -3;
+
+// The menu's buttons. A disabled button ignores every event, but the focus
+// can still land on one (a press over it gives it the focus); its losing the
+// focus must reach the menu all the same, or the menu would stay open.
+class CMenuButton : public CGUIButton {
+public:
+    using CGUIButton::CGUIButton;
+    bool OnEvent(const InputEvent& event) override {
+        if (!m_enabled && event.type == EET_GUI_EVENT && event.gui.guiKind == EGET_ELEMENT_FOCUS_LOST)
+            return IGUIElement::OnEvent(event);
+        return CGUIButton::OnEvent(event);
+    }
+};
 } // namespace
 
 CGUIContextMenu::CGUIContextMenu(int id, const CTQRect& rect, IGUIEnvironment* environment,
@@ -60,8 +73,8 @@ bool CGUIContextMenu::Owns(const IGUIElement* element) const {
 }
 
 CGUIButton* CGUIContextMenu::MakeButton(const CTQSize& size) {
-    auto* button = new CGUIButton(static_cast<int>(m_items.size()),
-                                  CTQRect(0.0f, 0.0f, size.width, size.height), m_environment, this);
+    auto* button = new CMenuButton(static_cast<int>(m_items.size()),
+                                   CTQRect(0.0f, 0.0f, size.width, size.height), m_environment, this);
     button->SetZBuffer(m_zValue);
     return button;
 }
@@ -99,6 +112,12 @@ void CGUIContextMenu::Layout() {
         item->SetVisible(inside);
         shown += inside ? 1 : 0;
     }
+    // The scroll buttons work only where there is something to scroll to.
+    if (m_up != nullptr)
+        m_up->SetEnable(m_first > 0);
+    if (m_down != nullptr)
+        m_down->SetEnable(!m_items.empty() && !m_items.back()->IsVisible() &&
+                          m_first < static_cast<int>(m_items.size()) - 1);
 }
 
 void CGUIContextMenu::OnSizeChanged() {
@@ -220,7 +239,7 @@ void CGUIContextMenu::LoadAttributes(const char* table, bool onStack) {
         if (skin->IsTable(-1)) {
             CTQSize size(16.0f, 16.0f);
             skin->GetfieldSize("SIZE", size);
-            button = new CGUIButton(id, CTQRect(0.0f, 0.0f, size.width, size.height), m_environment, this);
+            button = new CMenuButton(id, CTQRect(0.0f, 0.0f, size.width, size.height), m_environment, this);
             button->LoadAttributes(nullptr, true);
             button->SetSize(size.width, size.height);
             button->SetZBuffer(m_zValue);

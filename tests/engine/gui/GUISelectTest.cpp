@@ -272,8 +272,18 @@ TEST_F(GUISelectTest, MenuFromSkinScrollsWithItsButtons) {
     EXPECT_TRUE(menu->GetItem(3)->IsVisible());
     EXPECT_TRUE(m_env->IsFocus(menu));
     EXPECT_EQ(parent->GuiEvents(EGET_BUTTON_LDOWN), 0);
+    EXPECT_TRUE(menu->GetUpButton()->IsEnabled());
+    Click(50, 105);
+    Click(50, 105); // the last item shows: the down button has nothing left to do
+    EXPECT_EQ(menu->GetFirstVisible(), 2);
+    EXPECT_FALSE(menu->GetDownButton()->IsEnabled());
+    Click(50, 105);
+    EXPECT_EQ(menu->GetFirstVisible(), 2);
+    Click(50, 15);
     Click(50, 15);
     EXPECT_EQ(menu->GetFirstVisible(), 0);
+    EXPECT_FALSE(menu->GetUpButton()->IsEnabled());
+    EXPECT_TRUE(menu->GetDownButton()->IsEnabled());
     // Clicking its scroll buttons does not close the menu.
     EXPECT_EQ(menu->GetParent(), parent);
 }
@@ -306,6 +316,17 @@ TEST_F(GUISelectTest, MenuRemovesItselfWhenTheFocusLeavesIt) {
     m_env->SetFocus(third);
     m_env->RemoveFocus(third);
     EXPECT_EQ(Root()->GetElemLayer(third), 0);
+    // A press on a disabled item gives it the focus; the menu still goes
+    // when the focus moves on.
+    auto* fourth = Make<CGUIContextMenu>(CTQRect(10, 10, 90, 70), nullptr);
+    fourth->AddItem(u"off");
+    fourth->SetEnabledItem(0, false);
+    m_env->SetFocus(fourth);
+    Click(20, 15);
+    EXPECT_TRUE(m_env->IsFocus(fourth->GetItem(0)));
+    EXPECT_GT(Root()->GetElemLayer(fourth), 0);
+    Click(220, 210);
+    EXPECT_EQ(Root()->GetElemLayer(fourth), 0);
 }
 
 // A handler of MENU_ITEM_SELECTED that removes the menu, and a menu removing
