@@ -1,6 +1,8 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "GuiFixture.h"
@@ -206,6 +208,95 @@ TEST_F(GUISelectLuaTest, AScriptRemovesItsMenuFromTheSelectionHandler) {
     Click(200, 200);
     Click(20, 35);
     Run("assert(chosen == 'add')");
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadSource(const std::string& name) {
+    std::ifstream in(std::string(DEMO_SCRIPT_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The demo hall's player panel, run as the hall runs it: a right press over a
+// player's name opens the menu under the pointer, a click on an item is logged
+// and closes it; a right press elsewhere opens nothing, and a press outside an
+// open menu closes it.
+TEST_F(GUISelectLuaTest, TheHallsPlayerPanelOpensItsMenuOnAName) {
+    std::string skin = ReadSource("playerskin.lua");
+    std::string players = ReadSource("players.lua");
+    ASSERT_FALSE(skin.empty() || players.empty());
+    ASSERT_NE(m_env->CreateSkinScript(u"Hall\\Script\\playerskin.luac", skin.data(),
+                                      static_cast<unsigned>(skin.size()), SCRIPTFILE_CHUNK),
+              nullptr);
+    Run(R"(
+        l_GameWnd = {}
+        logged = {}
+        function hall_log(text) table.insert(logged, text) end
+        function l_GameWnd:lf_MouseEvent() return false end
+        function l_GameWnd:lf_GUIEvent() return false end
+    )");
+    ASSERT_EQ(luaL_loadbuffer(L, players.data(), players.size(), "players.lua"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    Run("hall_players()");
+    m_host_receiver.onEvent = [this](const InputEvent& e) {
+        if (e.type != EET_GUI_EVENT)
+            return false;
+        lua_getglobal(L, "l_GameWnd");
+        lua_getfield(L, -1, "lf_GUIEvent");
+        lua_insert(L, -2);
+        lua_pushinteger(L, e.gui.guiKind);
+        e.gui.caller->PushToLua(L);
+        if (e.gui.element == nullptr || !e.gui.element->PushToLua(L))
+            lua_pushinteger(L, 0);
+        EXPECT_EQ(lua_pcall(L, 4, 1, 0), 0) << lua_tostring(L, -1);
+        bool handled = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return handled;
+    };
+    // The engine offers input to the hall first, then to the GUI.
+    auto press = [this](int kind, float x, float y) {
+        Run("l_GameWnd:lf_MouseEvent(" + std::to_string(kind) + ", " + std::to_string(x) + ", " +
+            std::to_string(y) + ", 0)");
+        Mouse(EMIE_MOUSE_MOVED, x, y);
+        Mouse(kind, x, y);
+        Mouse(kind == EMIE_RMOUSE_PRESSED_DOWN ? EMIE_RMOUSE_LEFT_UP : EMIE_LMOUSE_LEFT_UP, x, y);
+    };
+    Run("assert(logged[#logged] == 'players: built')");
+    IGUIElement* tabs = Root()->GetElementFromId(600, false);
+    ASSERT_NE(tabs, nullptr);
+    auto menus = [this]() {
+        int n = 0;
+        for (IGUIElement* c : Root()->GetChildren())
+            n += c->GetTypeName() == u"GUIContextMenu" ? 1 : 0;
+        return n;
+    };
+    // The second name of the first group (张伟 at y 420, 王芳 at 442).
+    press(EMIE_RMOUSE_PRESSED_DOWN, 50, 450);
+    ASSERT_EQ(menus(), 1);
+    IGUIElement* menu = Root()->GetElementFromId(650, false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetAbsoluteRect(), CTQRect(50, 450, 140, 516));
+    // 加为好友, the second item.
+    press(EMIE_LMOUSE_PRESSED_DOWN, 60, 480);
+    EXPECT_EQ(menus(), 0);
+    Run("assert(logged[#logged] == 'players: \\188\\211\\206\\170\\186\\195\\211\\209 \\205\\245\\183\\188', "
+        "logged[#logged])");
+    // Over a group's head or empty ground: no menu.
+    press(EMIE_RMOUSE_PRESSED_DOWN, 50, 405);
+    press(EMIE_RMOUSE_PRESSED_DOWN, 200, 630);
+    EXPECT_EQ(menus(), 0);
+    // An open menu goes when the player presses elsewhere.
+    press(EMIE_RMOUSE_PRESSED_DOWN, 50, 430);
+    EXPECT_EQ(menus(), 1);
+    press(EMIE_LMOUSE_PRESSED_DOWN, 600, 100);
+    EXPECT_EQ(menus(), 0);
+    // The second tab shows the other tree; its names open the menu too.
+    press(EMIE_LMOUSE_PRESSED_DOWN, 130, 380);
+    Run("assert(logged[#logged] == 'players: tab 1', logged[#logged])");
+    press(EMIE_RMOUSE_PRESSED_DOWN, 50, 430);
+    EXPECT_EQ(menus(), 1);
 }
 
 } // namespace
