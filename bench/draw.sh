@@ -73,7 +73,7 @@ while [ "$i" -lt "$runs" ]; do
     for side in $sides; do
         counts=$(counts_of "$side")
         engine_out="$engine_out
-$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" --quad="$side" $counts)"
+$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" --quad="$side" $counts 2>/dev/null)"
         # The same workload driven from a Lua loop through the engine's table, when built.
         if [ -x "$build/bin/bench_draw_lua" ]; then
             lua_out="$lua_out
