@@ -1,7 +1,8 @@
 // The drawing workload of the comparison with LÖVE (bench/draw.sh), driven from
-// C++: N textured, alpha-blended 16 × 16 quads per frame at 800 × 600, drawn
-// from a 32 × 32 texture, for a number of frames. Prints one line per N:
-//   engine N=<n> ms/frame=<t> drawcalls=<c> statechanges=<s> primitives=<p>
+// C++: N textured, alpha-blended 16 × 16 quads (or --quad=<side>) per frame at
+// 800 × 600, drawn from a 32 × 32 texture, for a number of frames. Prints one
+// line per N:
+//   engine N=<n> quad=<side> ms/frame=<t> drawcalls=<c> statechanges=<s> primitives=<p>
 // Run it on the same video driver as the peer (SDL_VIDEODRIVER). "--no-atlas"
 // draws from a texture of its own rather than from an atlas page.
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return 1;
     ITQEngine* engine = host.Engine();
     ITexture* texture = host.Texture();
+    const float side = static_cast<float>(args.quad);
     for (int n : args.counts) {
         std::vector<float> xs(n), ys(n);
         for (int i = 0; i < n; ++i) {
@@ -22,11 +24,12 @@ int main(int argc, char** argv) {
         }
         double ms = host.TimeFrames(args.frames, [&] {
             for (int i = 0; i < n; ++i)
-                engine->TextureRenderStretch(texture, xs[i], ys[i], xs[i] + 16, ys[i] + 16, 0.0f,
+                engine->TextureRenderStretch(texture, xs[i], ys[i], xs[i] + side, ys[i] + side, 0.0f,
                                              0xFFFFFFFFu);
         });
         platform::gfx::FrameStats stats = host.Impl()->GetFrameStats();
-        std::printf("engine N=%d ms/frame=%.3f drawcalls=%u statechanges=%u primitives=%u\n", n, ms,
+        std::printf("engine N=%d quad=%d ms/frame=%.3f drawcalls=%u statechanges=%u primitives=%u\n", n,
+                    args.quad, ms,
                     stats.drawCalls, stats.stateChanges, stats.primitives);
         std::fflush(stdout);
     }

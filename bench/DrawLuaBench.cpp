@@ -1,9 +1,10 @@
 // The drawing workload of the comparison with LÖVE (bench/draw.sh), driven from
 // Lua as a hall script would: N textured, alpha-blended 16 × 16 quads per frame
-// at 800 × 600 (a 32 × 32 texture at half size), each drawn by one call of
+// at 800 × 600 (a 32 × 32 texture at half size; --quad=<side> draws it at
+// side / 32 instead), each drawn by one call of
 // TQEngine.TextureRenderEx (or TQEngine.SpriteRenderEx with --sprite) from a Lua
 // loop. Prints one line per N:
-//   engine-lua N=<n> ms/frame=<t> drawcalls=<c>
+//   engine-lua N=<n> quad=<side> ms/frame=<t> drawcalls=<c>
 // Run it on the same video driver as the peer (SDL_VIDEODRIVER).
 
 #include <lua.hpp>
@@ -20,6 +21,7 @@ const char* kScript = R"(
 local tex = TQEngine.TextureFind("bench.png")
 local sprite = TQEngine.SpriteCreate(tex, 0, 0, 32, 32)
 local xs, ys = {}, {}
+scale = 0.5
 function setup(n)
     xs, ys = {}, {}
     for i = 0, n - 1 do
@@ -28,15 +30,15 @@ function setup(n)
     end
 end
 function frame_texture(n)
-    local render = TQEngine.TextureRenderEx
+    local render, s = TQEngine.TextureRenderEx, scale
     for i = 1, n do
-        render(tex, xs[i], ys[i], 0, 0.5, 0.5, 0, 0xFFFFFFFF)
+        render(tex, xs[i], ys[i], 0, s, s, 0, 0xFFFFFFFF)
     end
 end
 function frame_sprite(n)
-    local render = TQEngine.SpriteRenderEx
+    local render, s = TQEngine.SpriteRenderEx, scale
     for i = 1, n do
-        render(sprite, xs[i], ys[i], 0, 0.5, 0.5)
+        render(sprite, xs[i], ys[i], 0, s, s)
     end
 end
 )";
@@ -65,12 +67,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* function = sprite ? "frame_sprite" : "frame_texture";
+    lua_pushnumber(L, args.quad / 32.0);
+    lua_setglobal(L, "scale");
     for (int n : args.counts) {
         CallLua(L, "setup", n);
         double ms = host.TimeFrames(args.frames, [&] { CallLua(L, function, n); });
         platform::gfx::FrameStats stats = host.Impl()->GetFrameStats();
-        std::printf("engine-lua%s N=%d ms/frame=%.3f drawcalls=%u\n", sprite ? "-sprite" : "", n, ms,
-                    stats.drawCalls);
+        std::printf("engine-lua%s N=%d quad=%d ms/frame=%.3f drawcalls=%u\n", sprite ? "-sprite" : "", n,
+                    args.quad, ms, stats.drawCalls);
         std::fflush(stdout);
     }
     lua_close(L);

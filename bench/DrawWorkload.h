@@ -23,9 +23,13 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kWarmupFrames = 10;
 
-// Arguments: "--frames=<n>", the quad counts, and the flags the caller knows.
+// Arguments: "--frames=<n>", "--quad=<side>" (the side of the quads drawn, in
+// pixels: 16 by default, where filling the pixels costs most; 2 makes the
+// cost of handing each quad over the larger part), the quad counts, and the
+// flags the caller knows.
 struct Args {
     int frames = 100;
+    int quad = 16;
     std::vector<int> counts;
     std::vector<std::string> flags;
     bool Has(const char* flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
@@ -37,6 +41,8 @@ inline Args ParseArgs(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg.rfind("--frames=", 0) == 0)
             args.frames = std::atoi(arg.c_str() + 9);
+        else if (arg.rfind("--quad=", 0) == 0)
+            args.quad = std::max(1, std::atoi(arg.c_str() + 7));
         else if (arg.rfind("--", 0) == 0)
             args.flags.push_back(arg);
         else

@@ -1,13 +1,19 @@
 #!/bin/sh
-# Drawing benchmark: the same workload (N textured, alpha-blended 16 x 16 quads
-# per frame at 800 x 600 from a 32 x 32 texture, 100 frames) in this engine and
-# in LÖVE 11.4, on the same machine and video driver, in one run.
+# Drawing benchmark: the same workload (N textured, alpha-blended quads per
+# frame at 800 x 600 from a 32 x 32 texture, 100 frames) in this engine and in
+# LÖVE 11.4, on the same machine and video driver, in one run.
 #
 #   bench/draw.sh [build-dir] [N...]
 #
+# Two workloads: 16 x 16 quads, where filling the pixels costs most (fill-bound),
+# and 2 x 2 quads, where handing each quad to the video driver does
+# (submission-bound). Without arguments both run: 16 x 16 at N = 1000 and
+# 10000, 2 x 2 at N = 20000 and 50000. With N given, or with BENCH_QUAD=<side>
+# (pixels) set, one side (default 16) runs at those N (default 1000 10000).
+#
 # The three programs run BENCH_RUNS times (default 5) in turn, and each figure
 # is the median of its runs, so that a passing load spike on the machine does
-# not decide the comparison.
+# not decide the comparison. The load average is printed before and after.
 #
 # The build directory (default build/bench) is configured with benchmarks and
 # the bench_draw program built in it when missing. Both programs run on SDL's
@@ -18,8 +24,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build/bench}
 [ $# -gt 0 ] && shift
-counts=${*:-1000 10000}
 frames=${BENCH_FRAMES:-100}
+# The workloads as side:count words.
+workloads=""
+if [ $# -eq 0 ] && [ -z "${BENCH_QUAD:-}" ]; then
+    workloads="16:1000 16:10000 2:20000 2:50000"
+else
+    for n in ${*:-1000 10000}; do
+        workloads="$workloads ${BENCH_QUAD:-16}:$n"
+    done
+fi
+sides=$(for w in $workloads; do echo "${w%%:*}"; done | awk '!seen[$0]++')
+# counts_of <side>: the counts of one side's workloads.
+counts_of() {
+    for w in $workloads; do
+        if [ "${w%%:*}" = "$1" ]; then printf '%s ' "${w#*:}"; fi
+    done
+}
 
 if [ ! -x "$build/bin/bench_draw" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSEL_BENCH=ON >/dev/null
@@ -42,24 +63,30 @@ if ! "$build/bin/bench_draw" --frames=1 1 >/dev/null 2>&1 || \
     runner="xvfb-run -a -s '-screen 0 1024x768x24'"
 fi
 
-BENCH_N=$(echo $counts | tr ' ' ',')
 BENCH_FRAMES=$frames
-export BENCH_N BENCH_FRAMES
+export BENCH_FRAMES
 runs=${BENCH_RUNS:-5}
 engine_out="" lua_out="" love_out=""
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 i=0
 while [ "$i" -lt "$runs" ]; do
-    engine_out="$engine_out
-$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" $counts)"
-    # The same workload driven from a Lua loop through the engine's table, when built.
-    if [ -x "$build/bin/bench_draw_lua" ]; then
-        lua_out="$lua_out
-$(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" $counts 2>/dev/null || true)"
-    fi
-    love_out="$love_out
+    for side in $sides; do
+        counts=$(counts_of "$side")
+        engine_out="$engine_out
+$(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" --quad="$side" $counts 2>/dev/null)"
+        # The same workload driven from a Lua loop through the engine's table, when built.
+        if [ -x "$build/bin/bench_draw_lua" ]; then
+            lua_out="$lua_out
+$(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" --quad="$side" $counts 2>/dev/null || true)"
+        fi
+        BENCH_N=$(echo $counts | tr ' ' ',') BENCH_QUAD=$side
+        export BENCH_N BENCH_QUAD
+        love_out="$love_out
 $(eval "$runner" love '"$here/love"' | grep '^love ')"
+    done
     i=$((i + 1))
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # median <output> <prefix> <field>: the median of a field over the lines of
 # one program's runs for one N; first <output> <prefix> <field>: the field of
@@ -73,22 +100,30 @@ first() {
 }
 
 echo "driver: ${SDL_VIDEODRIVER:-x11 (xvfb)}, $frames frames, $(nproc) cores, median of $runs runs"
-printf '%8s %14s %14s %8s %16s %14s %14s\n' N engine-ms/frame love-ms/frame ratio engine-drawcalls state-changes love-drawcalls
-for n in $counts; do
-    ems=$(median "$engine_out" "engine N=$n" "ms\/frame")
-    ecalls=$(first "$engine_out" "engine N=$n" drawcalls)
-    echanges=$(first "$engine_out" "engine N=$n" statechanges)
-    lms=$(median "$love_out" "love N=$n" "ms\/frame")
-    lcalls=$(first "$love_out" "love N=$n" drawcalls)
+echo "load average before $load_before, after $load_after"
+printf '%6s %8s %14s %14s %8s %16s %14s %14s\n' quad N engine-ms/frame love-ms/frame ratio engine-drawcalls \
+    state-changes love-drawcalls
+for w in $workloads; do
+    side=${w%%:*} n=${w#*:}
+    ems=$(median "$engine_out" "engine N=$n quad=$side" "ms\/frame")
+    ecalls=$(first "$engine_out" "engine N=$n quad=$side" drawcalls)
+    echanges=$(first "$engine_out" "engine N=$n quad=$side" statechanges)
+    lms=$(median "$love_out" "love N=$n quad=$side" "ms\/frame")
+    lcalls=$(first "$love_out" "love N=$n quad=$side" drawcalls)
     ratio=$(awk -v a="$ems" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')
-    printf '%8s %14s %14s %8s %16s %14s %14s\n' "$n" "$ems" "$lms" "$ratio" "$ecalls" "$echanges" "$lcalls"
+    printf '%6s %8s %14s %14s %8s %16s %14s %14s\n' "${side}x$side" "$n" "$ems" "$lms" "$ratio" "$ecalls" \
+        "$echanges" "$lcalls"
 done
 if [ -n "$lua_out" ]; then
     echo "driven from Lua (TQEngine.TextureRenderEx per quad), against LÖVE drawing from Lua:"
-    for n in $counts; do
-        xms=$(median "$lua_out" "engine-lua N=$n" "ms\/frame")
+    printf '%6s %8s %14s %14s %8s %16s\n' quad N engine-ms/frame love-ms/frame ratio engine-drawcalls
+    for w in $workloads; do
+        side=${w%%:*} n=${w#*:}
+        xms=$(median "$lua_out" "engine-lua N=$n quad=$side" "ms\/frame")
         [ -n "$xms" ] || continue
-        lms=$(median "$love_out" "love N=$n" "ms\/frame")
-        printf '%8s %14s %14s %8s\n' "$n" "$xms" "$lms" "$(awk -v a="$xms" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')"
+        lms=$(median "$love_out" "love N=$n quad=$side" "ms\/frame")
+        printf '%6s %8s %14s %14s %8s %16s\n' "${side}x$side" "$n" "$xms" "$lms" \
+            "$(awk -v a="$xms" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')" \
+            "$(first "$lua_out" "engine-lua N=$n quad=$side" drawcalls)"
     done
 fi

@@ -89,7 +89,7 @@ uintptr_t HandleAt(lua_State* L, int index) {
         return ObjectRegistry::HandleFromNumber(static_cast<double>(lua_tonumber(L, index)));
     case LUA_TTABLE: {
         // A raw read: a handle table with a metatable must not run script code here.
-        lua_pushstring(L, "Pointer");
+        lua_pushlstring(L, "Pointer", sizeof "Pointer" - 1);
         lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
         uintptr_t handle = lua_type(L, -1) == LUA_TNUMBER
                                ? ObjectRegistry::HandleFromNumber(static_cast<double>(lua_tonumber(L, -1)))

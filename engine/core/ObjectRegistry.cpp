@@ -1,6 +1,5 @@
 #include "tessel/core/ObjectRegistry.h"
 
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -213,9 +212,13 @@ uintptr_t ObjectRegistry::HandleFromNumber(double number) {
     // Addresses fit in 53 bits on the machines we run on, so a double carries
     // them exactly; anything else is not an address.
     constexpr double kLimit = 9007199254740992.0; // 2^53
-    if (!std::isfinite(number) || number <= 0 || number >= kLimit || std::floor(number) != number)
+    if (!(number > 0 && number < kLimit))         // NaN and the infinities too
         return 0;
-    return static_cast<uintptr_t>(number);
+    // Every draw call of a script comes through here: the whole-number test
+    // goes through the integer the number stands for rather than a call of
+    // floor.
+    const auto handle = static_cast<uintptr_t>(number);
+    return static_cast<double>(handle) == number ? handle : 0;
 }
 
 } // namespace tessel

@@ -701,17 +701,30 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         size_t room = (kStreamVertices - s.stream.size()) / per;
         int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
         const Vertex* v = vertices + static_cast<size_t>(done) * per;
-        const Vertex* end = v + static_cast<size_t>(count) * per;
-        if (s.streamWhite)
-            for (const Vertex* p = v; p != end; ++p)
-                s.streamWhite = s.streamWhite && p->col == 0xFFFFFFFFu;
+        const size_t n = static_cast<size_t>(count) * per;
+        // Most calls bring one quad: the vertices are copied, mapped onto the
+        // cell and checked for white in one pass, into room the stream already
+        // has (it is reserved whole), without a second walk over them.
         const size_t first = s.stream.size();
-        s.stream.insert(s.stream.end(), v, end);
-        if (s.remap)
-            for (auto q = s.stream.begin() + static_cast<ptrdiff_t>(first); q != s.stream.end(); ++q) {
-                q->tx = s.uOffset + q->tx * s.uScale;
-                q->ty = s.vOffset + q->ty * s.vScale;
+        s.stream.resize(first + n);
+        Vertex* out = s.stream.data() + first;
+        uint32_t all = 0xFFFFFFFFu;
+        if (s.remap) {
+            const float uo = s.uOffset, us = s.uScale, vo = s.vOffset, vs = s.vScale;
+            for (size_t i = 0; i < n; ++i) {
+                Vertex q = v[i];
+                all &= q.col;
+                q.tx = uo + q.tx * us;
+                q.ty = vo + q.ty * vs;
+                out[i] = q;
             }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                all &= v[i].col;
+                out[i] = v[i];
+            }
+        }
+        s.streamWhite = s.streamWhite && all == 0xFFFFFFFFu;
         done += count;
     }
     if (s.texture != nullptr)
