@@ -5,6 +5,10 @@
 #include "gui/GUICheckBox.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUIListIcon.h"
+#include "gui/GUIListOffice.h"
+#include "gui/GUIListReport.h"
+#include "gui/GUIListWindow.h"
 #include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
@@ -44,6 +48,11 @@ IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const
     return image;
 }
 
+IGUIElement* MakeListReport(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                            bool fromSkin) {
+    return new CGUIListReport(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
@@ -54,8 +63,8 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"window", nullptr, true, true},
     {"scroll tool bar", nullptr, true, true},
     {"context menu", nullptr, true, true},
-    {"list icon", nullptr, true, true},
-    {"list report", nullptr, true, true},
+    {"list icon", &Make<CGUIListIcon>, true, true},
+    {"list report", &MakeListReport, true, true},
     {"tab control", nullptr, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
     {"edit box", nullptr, true, true},
@@ -66,10 +75,10 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"multi tool bar", nullptr, true, true},
     {"animation image", &MakeAnimationImage, true, true},
     {"tree", nullptr, true, false},
-    {"list office", nullptr, true, false},
+    {"list office", &Make<CGUIListOffice>, true, false},
     {"HTML view", nullptr, true, false},
     {"Flash view", nullptr, true, true},
-    {"list window", nullptr, true, false},
+    {"list window", &Make<CGUIListWindow>, true, false},
     {"scroll bar", nullptr, false, true},
     {"scroll bar with arrows", nullptr, false, true},
     {"modal screen", nullptr, false, true},

@@ -9,6 +9,10 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIFont.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListOffice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIStaticText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
@@ -18,5 +22,9 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEnv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListOffice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIStaticText.cpp
 )

@@ -64,6 +64,10 @@ void RegisterImageListTable(lua_State* L);
 void RegisterButtonTable(lua_State* L);
 void RegisterCheckBoxTable(lua_State* L);
 void RegisterAnimationImageTable(lua_State* L);
+void RegisterListIconTable(lua_State* L);
+void RegisterListReportTable(lua_State* L);
+void RegisterListOfficeTable(lua_State* L);
+void RegisterListWindowTable(lua_State* L);
 
 // Sets t[name] = fn for each entry into the table on top of the stack.
 struct Function {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "tessel/gui/IGUIElement.h"
+
+// A scrolling canvas: items keep their own positions inside it, and the
+// scroll range reaches their right and bottom edges. Type "CGUIListWindow"
+// (its creation handles say "GUIListWindow").
+class TQ_API CGUIListWindow : public IGUIElement {
+public:
+    CGUIListWindow(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent);
+    ~CGUIListWindow() override;
+
+    static constexpr const char16_t* kTypeName = u"CGUIListWindow";
+
+    bool OnEvent(const InputEvent& event) override;
+    void LoadAttributes(const char* table, bool onStack) override;
+    void OnSizeChanged() override;
+
+    void AddItem(IGUIElement* element);
+    IGUIElement* GetItem(int index) const;
+    bool DeleteItem(int index);
+    void DeleteAllItem();
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+
+    CTQRect GetViewRect() const { return m_absRect; }
+    float GetScrollX() const { return m_scrollX; }
+    float GetScrollY() const { return m_scrollY; }
+    float GetMaxScrollX() const;
+    float GetMaxScrollY() const;
+    void ScrollTo(float x, float y);
+
+private:
+    struct Item {
+        IGUIElement* element; // one reference
+        CTQVector position;   // relative, unscrolled
+    };
+    void Layout();
+
+    std::vector<Item> m_items;
+    float m_scrollX = 0.0f;
+    float m_scrollY = 0.0f;
+};
