@@ -216,14 +216,19 @@ TEST(EndToEnd, DemoHallShowsTheRoomList) {
     auto text = [&](uint32_t c) {
         return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) > 150;
     };
-    // The head band (y 370-394) is mostly the heads' colour, with text in
-    // each of the three heads.
+    // The head band (y 370-394) is mostly the heads' colour, with each
+    // head's text centred in it (heads at x 250, 500 and 610).
     EXPECT_GT(count(252, 372, 758, 392, head), 6000);
-    for (int x : {250, 500, 610})
-        EXPECT_GT(count(x + 2, 372, x + 108, 392, text), 20) << x;
-    // The separators after the first two heads (x 500 and 610), dark.
-    EXPECT_GT(count(500, 378, 501, 388, [&](uint32_t c) { return near(c, 10, 16, 30); }), 8);
-    EXPECT_GT(count(610, 378, 611, 388, [&](uint32_t c) { return near(c, 10, 16, 30); }), 8);
+    for (int x : {375, 555, 675})
+        EXPECT_GT(count(x - 40, 372, x + 40, 392, text), 20) << x;
+    // The separators' light tone one pixel inside each head's right edge, kept
+    // 4 pixels from the band's top and bottom (the dark tone on the edge lies
+    // under the next head).
+    auto light = [&](uint32_t c) { return near(c, 110, 130, 170); };
+    for (int x : {499, 609, 739}) {
+        EXPECT_EQ(count(x, 376, x + 1, 390, light), 14) << x;
+        EXPECT_EQ(count(x, 370, x + 1, 373, light), 0) << x;
+    }
     // The first row on the panel, with its room name; the second row
     // (y 414-434) selected and filled across the list.
     EXPECT_GT(count(252, 396, 758, 412, panel), 4000);
