@@ -148,11 +148,15 @@ struct WidgetTable {
     Registrar fill;
 };
 const WidgetTable kWidgetTables[] = {
-    {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
-    {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
-    {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
-    {"LTIN", &RegisterListIconTable},   {"LRT", &RegisterListReportTable},
-    {"LOF", &RegisterListOfficeTable},  {"LTWN", &RegisterListWindowTable},
+    {"STX", &RegisterStaticTextTable},     {"IMG", &RegisterImageTable},
+    {"IMGLT", &RegisterImageListTable},    {"BTN", &RegisterButtonTable},
+    {"CKBX", &RegisterCheckBoxTable},      {"ANIM", &RegisterAnimationImageTable},
+    {"LTIN", &RegisterListIconTable},      {"LRT", &RegisterListReportTable},
+    {"LOF", &RegisterListOfficeTable},     {"LTWN", &RegisterListWindowTable},
+    {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},
+    {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
+    {"CTR", &RegisterContainerTable},      {"CBX", &RegisterHtmlViewTable},
+    {"MTB", &RegisterMultiToolBarTable},
 };
 
 } // namespace
