@@ -4,16 +4,24 @@
 #include <cmath>
 
 #include "gui/GUIListCommon.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/resources/TQScriptFile.h"
-
-namespace {
-constexpr float kWheelStep = 10.0f;
-} // namespace
 
 CGUIListIcon::CGUIListIcon(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
+    m_bars->SetContentSize(0.0f, 0.0f);
+}
+
+CTQRect CGUIListIcon::GetViewRect() const {
+    return m_bars != nullptr ? m_bars->GetViewRect() : m_absRect;
+}
+
+float CGUIListIcon::GetScrollY() const {
+    return m_bars->GetOffsetY();
 }
 
 CGUIListIcon::~CGUIListIcon() {
@@ -59,21 +67,27 @@ void CGUIListIcon::SetSpacing(float horizontal, float vertical) {
     Layout();
 }
 
-float CGUIListIcon::GetMaxScrollY() const {
+float CGUIListIcon::ContentHeight() const {
     int columns = GetColumns();
     int rows = (GetCount() + columns - 1) / columns;
     float sy = GetSpacingY();
-    float content = sy + static_cast<float>(rows) * (m_cell.height + sy);
-    CTQRect v = GetViewRect();
-    return std::max(0.0f, content - (v.y2 - v.y1));
+    return sy + static_cast<float>(rows) * (m_cell.height + sy);
+}
+
+float CGUIListIcon::GetMaxScrollY() const {
+    return m_bars->Vertical()->GetRange();
 }
 
 void CGUIListIcon::ScrollTo(float y) {
-    m_scrollY = std::clamp(std::isfinite(y) ? y : 0.0f, 0.0f, GetMaxScrollY());
+    m_bars->Vertical()->SetPos(std::isfinite(y) ? y : 0.0f);
     Layout();
 }
 
 void CGUIListIcon::Layout() {
+    if (m_bars == nullptr)
+        return;
+    m_bars->SetContentSize(0.0f, ContentHeight());
+    const float scrollY = GetScrollY();
     const int columns = GetColumns();
     const float sx = GetSpacingX(), sy = GetSpacingY();
     const CTQRect view = GetViewRect();
@@ -83,13 +97,15 @@ void CGUIListIcon::Layout() {
             continue;
         float col = static_cast<float>(i % static_cast<size_t>(columns));
         float row = static_cast<float>(i / static_cast<size_t>(columns));
-        item->MoveTo(sx + col * (m_cell.width + sx), sy + row * (m_cell.height + sy) - m_scrollY);
+        item->MoveTo(sx + col * (m_cell.width + sx), sy + row * (m_cell.height + sy) - scrollY);
         tessel::gui::list::ShowInView(item, view);
     }
 }
 
 void CGUIListIcon::OnSizeChanged() {
-    m_scrollY = std::clamp(m_scrollY, 0.0f, GetMaxScrollY());
+    if (m_bars == nullptr)
+        return;
+    m_bars->Layout();
     Layout();
 }
 
@@ -102,6 +118,9 @@ void CGUIListIcon::AddItem(IGUIElement* element) {
     element->SetParentReceive(true);
     element->Grab();
     m_items.push_back(element);
+    // The bars stay above the items.
+    BringToTrail(m_bars->Vertical());
+    BringToTrail(m_bars->Horizontal());
     Layout();
 }
 
@@ -128,20 +147,23 @@ bool CGUIListIcon::DeleteItem(int index) {
 void CGUIListIcon::DeleteAllItem() {
     while (!m_items.empty())
         DeleteItem(GetCount() - 1);
-    m_scrollY = 0.0f;
 }
 
 bool CGUIListIcon::OnEvent(const InputEvent& event) {
     if (!m_enabled || !m_visible)
         return false;
+    if (event.type == EET_GUI_EVENT && m_bars->IsBar(event.gui.caller) &&
+        event.gui.guiKind == EGET_SCROLLBAR_CHANGED)
+        Layout();
     if (event.type != EET_MOUSE_INPUT_EVENT)
         return IGUIElement::OnEvent(event);
     const CTQVector p(event.mouse.x, event.mouse.y);
     if (event.mouse.mouseKind == EMIE_MOUSE_WHEEL) {
         if (!tessel::gui::list::HasFocusWithin(this))
             return IGUIElement::OnEvent(event);
-        float wheel = std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f;
-        ScrollTo(m_scrollY - wheel * kWheelStep);
+        // The bar's step, 10 pixels, per wheel unit.
+        m_bars->Wheel(std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f);
+        Layout();
         return true;
     }
     if (!IsPointInside(p))
@@ -173,5 +195,6 @@ void CGUIListIcon::LoadAttributes(const char* table, bool onStack) {
     m_cell = cell;
     m_spaceX = skin->Getfieldfloat("ELIST_SWIDTH", m_spaceX);
     m_spaceY = skin->Getfieldfloat("ELIST_SHEIGHT", m_spaceY);
+    m_bars->LoadAttributes(skin, true, true);
     SetCellSize(m_cell);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
+
+class CGUIScrollBars;
 
 // A grid of equally spaced items (any elements moved into the list), with a
 // current and a previously clicked item. Type "GUIListIcon".
@@ -31,13 +34,16 @@ public:
     int GetColumns() const;
     float GetSpacingX() const;
     float GetSpacingY() const;
-    CTQRect GetViewRect() const { return m_absRect; }
-    float GetScrollY() const { return m_scrollY; }
+    // The rectangle without the visible scroll bars.
+    CTQRect GetViewRect() const;
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
+    float GetScrollY() const;
     float GetMaxScrollY() const;
     void ScrollTo(float y);
 
 private:
     float DefaultSpacing() const;
+    float ContentHeight() const;
     void Layout();
 
     std::vector<IGUIElement*> m_items; // one reference each
@@ -46,5 +52,5 @@ private:
     CTQSize m_cell{32.0f, 32.0f};
     float m_spaceX = -1.0f; // below 0: not given
     float m_spaceY = -1.0f;
-    float m_scrollY = 0.0f;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 };

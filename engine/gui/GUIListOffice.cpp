@@ -5,11 +5,12 @@
 
 #include "gui/GUIButton.h"
 #include "gui/GUIListCommon.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
-constexpr float kWheelStep = 10.0f;
 
 void DropAll(std::vector<CGUIButton*>& buttons) {
     for (CGUIButton* b : buttons)
@@ -21,6 +22,12 @@ void DropAll(std::vector<CGUIButton*>& buttons) {
 CGUIListOffice::CGUIListOffice(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
+    m_bars->SetContentSize(0.0f, 0.0f);
+}
+
+float CGUIListOffice::GetScrollY() const {
+    return m_bars->GetOffsetY();
 }
 
 CGUIListOffice::~CGUIListOffice() {
@@ -48,6 +55,9 @@ CGUIButton* CGUIListOffice::GetItem(int group, int index) const {
 
 CGUIButton* CGUIListOffice::MakeButton(const CTQSize& size, const std::u16string* text, const char* table) {
     auto* button = new CGUIButton(-1, CTQRect(0.0f, 0.0f, size.width, size.height), m_environment, this);
+    // The bars stay above the buttons.
+    BringToTrail(m_bars->Vertical());
+    BringToTrail(m_bars->Horizontal());
     if (table != nullptr) {
         button->LoadAttributes(table, false);
         button->SetSize(size.width, size.height);
@@ -67,31 +77,35 @@ float CGUIListOffice::ContentHeight() const {
 }
 
 float CGUIListOffice::GetMaxScrollY() const {
-    return std::max(0.0f, ContentHeight() - (m_absRect.y2 - m_absRect.y1));
+    return m_bars->Vertical()->GetRange();
 }
 
 void CGUIListOffice::ScrollTo(float y) {
-    m_scrollY = std::clamp(std::isfinite(y) ? y : 0.0f, 0.0f, GetMaxScrollY());
+    m_bars->Vertical()->SetPos(std::isfinite(y) ? y : 0.0f);
     Layout();
 }
 
 void CGUIListOffice::Layout() {
-    const float width = m_absRect.x2 - m_absRect.x1;
+    if (m_bars == nullptr)
+        return;
+    m_bars->SetContentSize(0.0f, ContentHeight());
+    const CTQRect view = m_bars->GetViewRect();
+    const float width = view.x2 - view.x1;
     const float groupW = m_groupSize.width > 0.0f ? m_groupSize.width : width;
     const float itemW = m_itemSize.width > 0.0f ? m_itemSize.width : width;
     const float itemH = m_itemSize.height > 0.0f ? m_itemSize.height : m_groupSize.height;
-    float y = -m_scrollY;
+    float y = -GetScrollY();
     for (size_t g = 0; g < m_groups.size(); ++g) {
         Group& group = m_groups[g];
         group.head->SetRect(0.0f, y, groupW, m_groupSize.height);
         group.head->SetPushButton(true);
         group.head->SetPressed(static_cast<int>(g) == m_open);
-        tessel::gui::list::ShowInView(group.head, m_absRect);
+        tessel::gui::list::ShowInView(group.head, view);
         y += m_groupSize.height;
         for (CGUIButton* item : group.items) {
             if (static_cast<int>(g) == m_open) {
                 item->SetRect(0.0f, y, itemW, itemH);
-                tessel::gui::list::ShowInView(item, m_absRect);
+                tessel::gui::list::ShowInView(item, view);
                 y += itemH;
             } else {
                 item->SetVisible(false);
@@ -102,14 +116,17 @@ void CGUIListOffice::Layout() {
 }
 
 void CGUIListOffice::OnSizeChanged() {
-    ScrollTo(m_scrollY);
+    if (m_bars == nullptr)
+        return;
+    m_bars->Layout();
+    Layout();
 }
 
 void CGUIListOffice::OpenGroup(int group) {
     if (group < 0 || group >= GetGroupCount())
         return;
     m_open = group;
-    ScrollTo(m_scrollY);
+    Layout();
 }
 
 int CGUIListOffice::InsertGroup(int index, const std::u16string* text, const char* table) {
@@ -122,7 +139,7 @@ int CGUIListOffice::InsertGroup(int index, const std::u16string* text, const cha
         ++m_open;
     if (m_open < 0)
         m_open = 0;
-    ScrollTo(m_scrollY);
+    Layout();
     return index;
 }
 
@@ -138,7 +155,7 @@ int CGUIListOffice::InsertItem(int group, int index, const std::u16string* text,
         index = static_cast<int>(items.size());
     CTQSize size(m_itemSize.width, m_itemSize.height > 0.0f ? m_itemSize.height : m_groupSize.height);
     items.insert(items.begin() + index, MakeButton(size, text, table));
-    ScrollTo(m_scrollY);
+    Layout();
     return index;
 }
 
@@ -164,10 +181,14 @@ bool CGUIListOffice::OnEvent(const InputEvent& event) {
                 }
         }
     }
+    if (event.type == EET_GUI_EVENT && m_bars->IsBar(event.gui.caller) &&
+        event.gui.guiKind == EGET_SCROLLBAR_CHANGED)
+        Layout();
     if (event.type == EET_MOUSE_INPUT_EVENT && event.mouse.mouseKind == EMIE_MOUSE_WHEEL &&
         tessel::gui::list::HasFocusWithin(this)) {
-        float wheel = std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f;
-        ScrollTo(m_scrollY - wheel * kWheelStep);
+        // The bar's step, 10 pixels, per wheel unit.
+        m_bars->Wheel(std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f);
+        Layout();
         return true;
     }
     return IGUIElement::OnEvent(event);
@@ -181,5 +202,6 @@ void CGUIListOffice::LoadAttributes(const char* table, bool onStack) {
         return;
     skin->GetfieldSize("ELIST_GROUP_SIZE", m_groupSize);
     skin->GetfieldSize("ELIST_ITEM_SIZE", m_itemSize);
-    ScrollTo(m_scrollY);
+    m_bars->LoadAttributes(skin, true, false);
+    Layout();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
 
 class CGUIButton;
+class CGUIScrollBars;
 
 // A vertical accordion: each group is a push button head with item buttons
 // stacked under it; one group is open at a time and only its items show.
@@ -37,7 +39,8 @@ public:
     void OpenGroup(int group);
     const CTQSize& GetGroupSize() const { return m_groupSize; }
     const CTQSize& GetItemSize() const { return m_itemSize; }
-    float GetScrollY() const { return m_scrollY; }
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
+    float GetScrollY() const;
     float GetMaxScrollY() const;
     void ScrollTo(float y);
 
@@ -54,5 +57,5 @@ private:
     CTQSize m_groupSize{0.0f, 24.0f}; // width 0: the list's
     CTQSize m_itemSize{0.0f, 0.0f};   // 0: the list's width, the group head's height
     int m_open = -1;
-    float m_scrollY = 0.0f;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 };

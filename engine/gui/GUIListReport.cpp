@@ -7,6 +7,8 @@
 #include "gui/GUIElementWalk.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIListCommon.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUISkinTable.h"
 #include "gui/GUIStaticText.h"
 #include "tessel/core/IAnimation.h"
@@ -62,6 +64,14 @@ CGUIListReport::CGUIListReport(int id, const CTQRect& rect, IGUIEnvironment* env
                                bool equalColumns)
     : IGUIElement(id, rect, environment, parent), m_equalColumns(equalColumns) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
+    // The bars are the report's own parts, neither heads, cells nor a
+    // script's children.
+    m_managed.insert(m_bars->Vertical());
+    m_managed.insert(m_bars->Horizontal());
+    m_othersDirty = true;
+    m_bars->Vertical()->SetStep(m_rowHeight);
+    UpdateRanges();
 }
 
 CGUIListReport::~CGUIListReport() {
@@ -122,50 +132,77 @@ const std::vector<IGUIElement*>& CGUIListReport::OtherChildren() {
 // Geometry
 
 CTQRect CGUIListReport::GetViewRect() const {
-    CTQRect r = m_absRect;
+    CTQRect r = m_bars != nullptr ? m_bars->GetViewRect() : m_absRect;
     r.y1 = std::min(r.y1 + m_headHeight, r.y2);
     return r;
 }
 
 CTQRect CGUIListReport::GetHeaderRect() const {
-    CTQRect r = m_absRect;
+    CTQRect r = m_bars != nullptr ? m_bars->GetViewRect() : m_absRect;
     r.y2 = std::min(r.y1 + m_headHeight, r.y2);
     return r;
 }
 
+bool CGUIListReport::IsBar(const IGUIElement* element) const {
+    return m_bars != nullptr && m_bars->IsBar(element);
+}
+
+float CGUIListReport::GetScrollX() const {
+    return m_bars->GetOffsetX();
+}
+
+float CGUIListReport::GetScrollY() const {
+    return m_bars->GetOffsetY();
+}
+
 float CGUIListReport::GetMaxScrollY() const {
-    CTQRect v = GetViewRect();
-    return std::max(0.0f, static_cast<float>(m_rows.size()) * m_rowHeight - (v.y2 - v.y1));
+    return m_bars->Vertical()->GetRange();
 }
 
 float CGUIListReport::GetMaxScrollX() const {
+    return m_bars->Horizontal()->GetRange();
+}
+
+void CGUIListReport::UpdateRanges() {
+    if (m_bars == nullptr)
+        return;
     float total = 0.0f;
     for (const Column& c : m_columns)
         total = std::max(total, c.x + c.width);
-    CTQRect v = GetViewRect();
-    return std::max(0.0f, total - (v.x2 - v.x1));
+    // The pair measures against its whole view, the header included.
+    m_bars->SetContentSize(total, static_cast<float>(m_rows.size()) * m_rowHeight + m_headHeight);
+}
+
+void CGUIListReport::KeepBarsLast() {
+    for (CGUIScrollBar* bar : {m_bars->Vertical(), m_bars->Horizontal()}) {
+        // Searched from the end: a bar lies among the last few children.
+        auto it = std::find(m_children.rbegin(), m_children.rend(), bar);
+        if (it == m_children.rend() || it == m_children.rbegin())
+            continue;
+        m_children.erase(std::next(it).base());
+        m_children.push_back(bar);
+    }
+    // The vertical bar, moved first, now lies before the horizontal one.
 }
 
 void CGUIListReport::ScrollTo(float x, float y) {
-    x = std::clamp(std::isfinite(x) ? x : 0.0f, 0.0f, GetMaxScrollX());
-    y = std::clamp(std::isfinite(y) ? y : 0.0f, 0.0f, GetMaxScrollY());
-    bool headsMove = x != m_scrollX;
-    m_scrollX = x;
-    m_scrollY = y;
-    if (headsMove)
+    float oldX = GetScrollX();
+    m_bars->Horizontal()->SetPos(std::isfinite(x) ? x : 0.0f);
+    m_bars->Vertical()->SetPos(std::isfinite(y) ? y : 0.0f);
+    if (GetScrollX() != oldX)
         PlaceHeads();
     RefreshView();
 }
 
 void CGUIListReport::SetHeadHeight(float h) {
     m_headHeight = std::isfinite(h) && h > 0.0f ? h : 0.0f;
-    PlaceHeads();
     UpdatetShow();
 }
 
 void CGUIListReport::SetRowHeight(float h) {
     // Rows of no height would all lie on one line and divide the view by zero.
     m_rowHeight = std::isfinite(h) && h >= 1.0f ? h : 1.0f;
+    m_bars->Vertical()->SetStep(m_rowHeight);
     UpdatetShow();
 }
 
@@ -179,7 +216,7 @@ int CGUIListReport::RowAt(const CTQVector& p) const {
     CTQRect v = GetViewRect();
     if (!(p.x >= v.x1 && p.x < v.x2 && p.y >= v.y1 && p.y < v.y2))
         return -1;
-    double row = std::floor((static_cast<double>(p.y) - v.y1 + m_scrollY) / m_rowHeight);
+    double row = std::floor((static_cast<double>(p.y) - v.y1 + GetScrollY()) / m_rowHeight);
     return row >= 0.0 && row < static_cast<double>(m_rows.size()) ? static_cast<int>(row) : -1;
 }
 
@@ -196,7 +233,7 @@ int CGUIListReport::HeadAt(const CTQVector& p) const {
 }
 
 int CGUIListReport::GetFirstShow() const {
-    return m_rows.empty() ? 0 : std::min(static_cast<int>(m_scrollY / m_rowHeight), GetCount() - 1);
+    return m_rows.empty() ? 0 : std::min(static_cast<int>(GetScrollY() / m_rowHeight), GetCount() - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,11 +253,12 @@ void CGUIListReport::LayOutEqualColumns() {
 }
 
 void CGUIListReport::PlaceHeads() {
+    const float scrollX = GetScrollX();
     for (Column& c : m_columns) {
         IGUIElement* head = c.head;
         if (head == nullptr || head->GetParent() != this)
             continue;
-        head->SetRect(c.x - m_scrollX, 0.0f, c.width, m_headHeight);
+        head->SetRect(c.x - scrollX, 0.0f, c.width, m_headHeight);
         CTQRect hr = head->GetAbsoluteRect();
         CTQRect header = GetHeaderRect();
         bool shown = hr.x1 < header.x2 && hr.x2 > header.x1;
@@ -258,6 +296,8 @@ int CGUIListReport::AddColumn(const std::u16string& text, int width, int headAli
         LayOutEqualColumns();
     for (Row& row : m_rows)
         row.cells.emplace_back();
+    KeepBarsLast();
+    UpdateRanges();
     PlaceHeads();
     RefreshView();
     return index;
@@ -310,10 +350,14 @@ bool CGUIListReport::IsColumnSortable(int column) const {
 }
 
 void CGUIListReport::OnSizeChanged() {
+    if (m_bars == nullptr)
+        return;
+    m_bars->Layout();
     if (m_equalColumns && !m_columns.empty())
         LayOutEqualColumns();
+    UpdateRanges();
     PlaceHeads();
-    ScrollTo(m_scrollX, m_scrollY);
+    RefreshView();
 }
 
 // ---------------------------------------------------------------------------
@@ -329,6 +373,7 @@ int CGUIListReport::InsertRow(int row) {
     m_rows.insert(m_rows.begin() + row, NewRow());
     if (m_selIndex >= row)
         ++m_selIndex;
+    UpdateRanges();
     // Rows below move down: the view changes only when the row lies above
     // its end.
     if (row < m_shownEnd)
@@ -369,6 +414,7 @@ void CGUIListReport::SetCell(int row, int column, IGUIElement* element, CellKind
         Manage(element);
         // A button given by a script comes out of wherever it hung.
         IGUIElement::AddChild(element);
+        KeepBarsLast();
         cell.element = element;
         cell.kind = kind;
         cell.content = content;
@@ -423,8 +469,8 @@ void CGUIListReport::PlaceCell(int row, int column) {
     if (e == nullptr || e->GetParent() != this)
         return;
     const Column& c = m_columns[static_cast<size_t>(column)];
-    float x = c.x - m_scrollX;
-    float y = m_headHeight + static_cast<float>(row) * m_rowHeight - m_scrollY;
+    float x = c.x - GetScrollX();
+    float y = m_headHeight + static_cast<float>(row) * m_rowHeight - GetScrollY();
     if (cell.kind == CELL_IMAGE || cell.kind == CELL_BUTTON) {
         // Smaller than the cell: centred, on whole pixels.
         float w = cell.content.width, h = cell.content.height;
@@ -454,8 +500,9 @@ void CGUIListReport::RefreshView() {
     }
     // The rows the view meets, the end counted as if rows went on for ever so
     // that a row appended there is known to be in view.
-    m_shownBegin = static_cast<int>(std::floor(m_scrollY / m_rowHeight));
-    m_shownEnd = static_cast<int>(std::ceil((m_scrollY + viewH) / m_rowHeight));
+    const float scrollY = GetScrollY();
+    m_shownBegin = static_cast<int>(std::floor(scrollY / m_rowHeight));
+    m_shownEnd = static_cast<int>(std::ceil((scrollY + viewH) / m_rowHeight));
     int end = std::min(m_shownEnd, GetCount());
     for (int r = m_shownBegin; r < end; ++r)
         for (int c = 0; c < GetColumnCount(); ++c) {
@@ -472,8 +519,7 @@ void CGUIListReport::RefreshView() {
 
 void CGUIListReport::UpdatetShow() {
     // Every row to its place, those outside the view hidden.
-    m_scrollY = std::clamp(m_scrollY, 0.0f, GetMaxScrollY());
-    m_scrollX = std::clamp(m_scrollX, 0.0f, GetMaxScrollX());
+    UpdateRanges();
     PlaceHeads();
     for (int r = 0; r < GetCount(); ++r)
         for (int c = 0; c < GetColumnCount(); ++c)
@@ -669,7 +715,7 @@ bool CGUIListReport::DeleteItem(int row) {
         m_selIndex = -1;
     else if (m_selIndex > row)
         --m_selIndex;
-    m_scrollY = std::clamp(m_scrollY, 0.0f, GetMaxScrollY());
+    UpdateRanges();
     RefreshView();
     return true;
 }
@@ -690,7 +736,7 @@ void CGUIListReport::DeleteAllItem() {
     m_rows.clear();
     m_shownCells.clear();
     m_selIndex = -1;
-    m_scrollY = 0.0f;
+    UpdateRanges();
     RefreshView();
 }
 
@@ -804,17 +850,41 @@ bool CGUIListReport::OnEvent(const InputEvent& event) {
             m_selIndex = row;
             CTQRect v = GetViewRect();
             float top = static_cast<float>(row) * m_rowHeight;
-            float y = m_scrollY;
+            float y = GetScrollY();
             if (top < y)
                 y = top;
             else if (top + m_rowHeight > y + (v.y2 - v.y1))
                 y = top + m_rowHeight - (v.y2 - v.y1);
-            if (y != m_scrollY)
-                ScrollTo(m_scrollX, y);
+            if (y != GetScrollY())
+                ScrollTo(GetScrollX(), y);
             Send(EGET_LISTREPORT_SELECTED, this, nullptr);
             return true;
         }
         return IGUIElement::OnEvent(event);
+    }
+    if (event.type == EET_GUI_EVENT && IsBar(event.gui.caller)) {
+        const bool vertical = event.gui.caller == m_bars->Vertical();
+        switch (event.gui.guiKind) {
+        case EGET_SCROLLBAR_CHANGED:
+            if (!vertical)
+                PlaceHeads();
+            RefreshView();
+            return true;
+        case EGET_SCROLLBAR_LEFTUP:
+            if (vertical)
+                RefreshView();
+            return true;
+        case EGET_SCROLLBAR_RIGHTDOWN:
+            // The down arrow: the rows follow the bar (one step), and the
+            // parent hears of the change.
+            if (!vertical)
+                return true;
+            RefreshView();
+            Send(EGET_SCROLLBAR_CHANGED, this, m_bars->Vertical());
+            return true;
+        default:
+            return IGUIElement::OnEvent(event);
+        }
     }
     if (event.type != EET_MOUSE_INPUT_EVENT)
         return IGUIElement::OnEvent(event);
@@ -822,7 +892,8 @@ bool CGUIListReport::OnEvent(const InputEvent& event) {
     if (event.mouse.mouseKind == EMIE_MOUSE_WHEEL) {
         if (tessel::gui::list::HasFocusWithin(this)) {
             float wheel = std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f;
-            ScrollTo(m_scrollX, m_scrollY - wheel * m_rowHeight);
+            m_bars->Wheel(wheel);
+            RefreshView();
             return true;
         }
         return IGUIElement::OnEvent(event);
@@ -868,6 +939,10 @@ bool CGUIListReport::OnEvent(const InputEvent& event) {
 IGUIElement* CGUIListReport::GetElementFromPoint(const CTQVector& point) {
     if (!m_visible)
         return nullptr;
+    for (CGUIScrollBar* bar : {m_bars->Horizontal(), m_bars->Vertical()})
+        if (bar->GetParent() == this)
+            if (IGUIElement* hit = bar->GetElementFromPoint(point))
+                return hit;
     const std::vector<IGUIElement*>& others = OtherChildren();
     for (auto it = others.rbegin(); it != others.rend(); ++it)
         if ((*it)->GetParent() == this)
@@ -896,6 +971,8 @@ void CGUIListReport::Update(float time, uint32_t ms) {
     // meanwhile and change the report: the walk keeps its members alive and
     // skips those that left.
     m_walk.clear();
+    m_walk.push_back(m_bars->Vertical());
+    m_walk.push_back(m_bars->Horizontal());
     for (const Column& c : m_columns)
         if (c.head != nullptr)
             m_walk.push_back(c.head);
@@ -918,6 +995,9 @@ void CGUIListReport::Update(float time, uint32_t ms) {
 void CGUIListReport::Animate(uint32_t ms) {
     if (!m_visible)
         return;
+    for (CGUIScrollBar* bar : {m_bars->Vertical(), m_bars->Horizontal()})
+        if (bar->GetParent() == this)
+            bar->Animate(ms);
     for (const Column& c : m_columns)
         if (c.head != nullptr && c.head->GetParent() == this)
             c.head->Animate(ms);
@@ -936,6 +1016,10 @@ void CGUIListReport::Draw() {
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
     if (engine == nullptr)
         return;
+    // The bars lie outside the rows' area and the header, unclipped.
+    for (CGUIScrollBar* bar : {m_bars->Vertical(), m_bars->Horizontal()})
+        if (bar->GetParent() == this)
+            bar->Draw();
     {
         ClipScope clip(engine, GetHeaderRect());
         if (!clip.Empty()) {
@@ -959,7 +1043,7 @@ void CGUIListReport::Draw() {
         ClipScope clip(engine, view);
         if (!clip.Empty()) {
             if (ValidRow(m_selIndex) && m_bkHoverColor.a > 0.0f) {
-                float top = view.y1 + static_cast<float>(m_selIndex) * m_rowHeight - m_scrollY;
+                float top = view.y1 + static_cast<float>(m_selIndex) * m_rowHeight - GetScrollY();
                 if (top < view.y2 && top + m_rowHeight > view.y1)
                     engine->RenderFillRect(view.x1, top, view.x2, top + m_rowHeight,
                                            m_bkHoverColor.GetHWColor(), m_zValue);
@@ -993,6 +1077,8 @@ void CGUIListReport::LoadAttributes(const char* table, bool onStack) {
     skin->GetfieldColor("HEADLINE_COLOR", m_headLineColor);
     skin->GetfieldColor("HEADLINE_LCOLOR", m_headLineLightColor);
     m_headLineSpace = skin->Getfieldfloat("HEADLINE_SPACE", 0.0f);
+    m_bars->LoadAttributes(skin, true, true);
+    m_bars->Vertical()->SetStep(m_rowHeight);
     if (skin->Findfield("ELIST_COLUMN_LIST")) {
         if (skin->IsTable(-1)) {
             int count = skin->GetArrayCount();

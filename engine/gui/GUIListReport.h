@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
 
+class CGUIScrollBars;
 class CGUIStaticText;
 class IAnimation;
 class ITexture;
@@ -104,16 +106,17 @@ public:
     // Sorts the rows by the texts of a column, stable, ascending or descending.
     void SortByColumn(int column, bool ascending);
 
-    // Scrolling. The vertical offset is limited to the rows below the view,
-    // the horizontal one to the heads beyond it.
-    float GetScrollX() const { return m_scrollX; }
-    float GetScrollY() const { return m_scrollY; }
+    // Scrolling, through the scroll bar pair: the vertical offset is limited
+    // to the rows below the view, the horizontal one to the heads beyond it.
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
+    float GetScrollX() const;
+    float GetScrollY() const;
     void ScrollTo(float x, float y);
     float GetMaxScrollX() const;
     float GetMaxScrollY() const;
     // Rows in view: [first, end).
     int GetShownEnd() const { return m_shownEnd; }
-    // The rows' area (absolute): the rectangle without header.
+    // The rows' area (absolute): the rectangle without header and visible bars.
     CTQRect GetViewRect() const;
     CTQRect GetHeaderRect() const;
     // The row under an absolute point inside the rows' area, or -1.
@@ -161,6 +164,11 @@ private:
     void PlaceCell(int row, int column);
     void PlaceHeads();
     void LayOutEqualColumns();
+    // The bars' ranges from the heads' width and the rows' height.
+    void UpdateRanges();
+    // New cells go to the end of the children; the bars stay after them.
+    void KeepBarsLast();
+    bool IsBar(const IGUIElement* element) const;
     // Shows the rows now in view (placing their cells) and hides those that
     // left it.
     void RefreshView();
@@ -189,8 +197,7 @@ private:
     CTQColor m_headLineColor{0.0f, 0.0f, 0.0f, 0.0f};
     CTQColor m_headLineLightColor{0.0f, 0.0f, 0.0f, 0.0f};
     float m_headLineSpace = 0.0f;
-    float m_scrollX = 0.0f;
-    float m_scrollY = 0.0f;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 
     // The rows in view when the view was last refreshed and the cells shown.
     int m_shownBegin = 0;

@@ -4,14 +4,27 @@
 #include <cmath>
 
 #include "gui/GUIListCommon.h"
-
-namespace {
-constexpr float kWheelStep = 10.0f;
-} // namespace
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
+#include "gui/GUISkinTable.h"
 
 CGUIListWindow::CGUIListWindow(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
+    m_bars->SetContentSize(0.0f, 0.0f);
+}
+
+CTQRect CGUIListWindow::GetViewRect() const {
+    return m_bars != nullptr ? m_bars->GetViewRect() : m_absRect;
+}
+
+float CGUIListWindow::GetScrollX() const {
+    return m_bars->GetOffsetX();
+}
+
+float CGUIListWindow::GetScrollY() const {
+    return m_bars->GetOffsetY();
 }
 
 CGUIListWindow::~CGUIListWindow() {
@@ -19,44 +32,50 @@ CGUIListWindow::~CGUIListWindow() {
         item.element->Drop();
 }
 
-float CGUIListWindow::GetMaxScrollX() const {
-    float right = 0.0f;
+CTQSize CGUIListWindow::ContentSize() const {
+    CTQSize content(0.0f, 0.0f);
     for (const Item& item : m_items) {
         CTQSize s = item.element->GetAbsoluteSize();
-        right = std::max(right, item.position.x + s.width);
+        content.width = std::max(content.width, item.position.x + s.width);
+        content.height = std::max(content.height, item.position.y + s.height);
     }
-    CTQRect v = GetViewRect();
-    return std::max(0.0f, right - (v.x2 - v.x1));
+    return content;
+}
+
+float CGUIListWindow::GetMaxScrollX() const {
+    return m_bars->Horizontal()->GetRange();
 }
 
 float CGUIListWindow::GetMaxScrollY() const {
-    float bottom = 0.0f;
-    for (const Item& item : m_items) {
-        CTQSize s = item.element->GetAbsoluteSize();
-        bottom = std::max(bottom, item.position.y + s.height);
-    }
-    CTQRect v = GetViewRect();
-    return std::max(0.0f, bottom - (v.y2 - v.y1));
+    return m_bars->Vertical()->GetRange();
 }
 
 void CGUIListWindow::ScrollTo(float x, float y) {
-    m_scrollX = std::clamp(std::isfinite(x) ? x : 0.0f, 0.0f, GetMaxScrollX());
-    m_scrollY = std::clamp(std::isfinite(y) ? y : 0.0f, 0.0f, GetMaxScrollY());
+    m_bars->Horizontal()->SetPos(std::isfinite(x) ? x : 0.0f);
+    m_bars->Vertical()->SetPos(std::isfinite(y) ? y : 0.0f);
     Layout();
 }
 
 void CGUIListWindow::Layout() {
+    if (m_bars == nullptr)
+        return;
+    CTQSize content = ContentSize();
+    m_bars->SetContentSize(content.width, content.height);
     const CTQRect view = GetViewRect();
+    const float scrollX = GetScrollX(), scrollY = GetScrollY();
     for (Item& item : m_items) {
         if (item.element->GetParent() != this)
             continue;
-        item.element->MoveTo(item.position.x - m_scrollX, item.position.y - m_scrollY);
+        item.element->MoveTo(item.position.x - scrollX, item.position.y - scrollY);
         tessel::gui::list::ShowInView(item.element, view);
     }
 }
 
 void CGUIListWindow::OnSizeChanged() {
-    ScrollTo(m_scrollX, m_scrollY);
+    if (m_bars == nullptr)
+        return;
+    m_bars->Layout();
+    Layout();
 }
 
 void CGUIListWindow::AddItem(IGUIElement* element) {
@@ -71,6 +90,9 @@ void CGUIListWindow::AddItem(IGUIElement* element) {
     element->SetParentReceive(true);
     element->Grab();
     m_items.push_back(Item{element, CTQVector(rel.x1, rel.y1)});
+    // The bars stay above the items.
+    BringToTrail(m_bars->Vertical());
+    BringToTrail(m_bars->Horizontal());
     Layout();
 }
 
@@ -86,7 +108,7 @@ bool CGUIListWindow::DeleteItem(int index) {
     if (element->GetParent() == this)
         RemoveChild(element);
     element->Drop();
-    ScrollTo(m_scrollX, m_scrollY);
+    Layout();
     return true;
 }
 
@@ -98,14 +120,18 @@ void CGUIListWindow::DeleteAllItem() {
 bool CGUIListWindow::OnEvent(const InputEvent& event) {
     if (!m_enabled || !m_visible)
         return false;
+    if (event.type == EET_GUI_EVENT && m_bars->IsBar(event.gui.caller) &&
+        event.gui.guiKind == EGET_SCROLLBAR_CHANGED)
+        Layout();
     if (event.type != EET_MOUSE_INPUT_EVENT)
         return IGUIElement::OnEvent(event);
     const CTQVector p(event.mouse.x, event.mouse.y);
     if (event.mouse.mouseKind == EMIE_MOUSE_WHEEL) {
         if (!tessel::gui::list::HasFocusWithin(this))
             return IGUIElement::OnEvent(event);
-        float wheel = std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f;
-        ScrollTo(m_scrollX, m_scrollY - wheel * kWheelStep);
+        // The bar's step, 10 pixels, per wheel unit.
+        m_bars->Wheel(std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f);
+        Layout();
         return true;
     }
     if (IsPointInside(p) &&
@@ -116,4 +142,8 @@ bool CGUIListWindow::OnEvent(const InputEvent& event) {
 
 void CGUIListWindow::LoadAttributes(const char* table, bool onStack) {
     IGUIElement::LoadAttributes(table, onStack);
+    tessel::gui::SkinTable skinTable(m_environment, table, onStack, false);
+    if (skinTable.IsOpen())
+        m_bars->LoadAttributes(skinTable.Skin(), true, true);
+    Layout();
 }

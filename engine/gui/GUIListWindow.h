@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tessel/gui/IGUIElement.h"
+
+class CGUIScrollBars;
 
 // A scrolling canvas: items keep their own positions inside it, and the
 // scroll range reaches their right and bottom edges. Type "CGUIListWindow"
@@ -24,9 +27,11 @@ public:
     void DeleteAllItem();
     int GetCount() const { return static_cast<int>(m_items.size()); }
 
-    CTQRect GetViewRect() const { return m_absRect; }
-    float GetScrollX() const { return m_scrollX; }
-    float GetScrollY() const { return m_scrollY; }
+    // The rectangle without the visible scroll bars.
+    CTQRect GetViewRect() const;
+    CGUIScrollBars* GetScrollBars() const { return m_bars.get(); }
+    float GetScrollX() const;
+    float GetScrollY() const;
     float GetMaxScrollX() const;
     float GetMaxScrollY() const;
     void ScrollTo(float x, float y);
@@ -37,8 +42,8 @@ private:
         CTQVector position;   // relative, unscrolled
     };
     void Layout();
+    CTQSize ContentSize() const;
 
     std::vector<Item> m_items;
-    float m_scrollX = 0.0f;
-    float m_scrollY = 0.0f;
+    std::unique_ptr<CGUIScrollBars> m_bars;
 };

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "gui/GUIListOffice.h"
 #include "gui/GUIListReport.h"
 #include "gui/GUIListWindow.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBars.h"
 #include "gui/GUIStaticText.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/resources/TQScriptFile.h"
@@ -233,7 +236,7 @@ TEST_F(GUIListTest, KeysDeletingInsertingAndSwapping) {
     report->DeleteAllItem();
     EXPECT_EQ(report->GetCount(), 0);
     EXPECT_EQ(report->GetSelIndex(), -1);
-    EXPECT_EQ(report->GetChildren().size(), heads + 1);
+    EXPECT_EQ(report->GetChildren().size(), heads + 2 /* the scroll bars */ + 1);
     EXPECT_EQ(own->GetParent(), report);
 }
 
@@ -303,6 +306,53 @@ TEST_F(GUIListTest, FramesTouchOnlyTheRowsInView) {
     Probe* own = MakeProbe(9, CTQRect(0, 0, 5, 5), report);
     m_env->Update(0.0f);
     EXPECT_EQ(own->updates, 1);
+}
+
+// With its skin asking for a vertical bar: the bar stands at the right edge
+// above the cells, narrows the rows' area, and its arrows move the rows by one
+// row each.
+TEST_F(GUIListTest, VerticalBarScrollsTheRowsAndStaysAboveTheCells) {
+    REQUIRE_GUI(MakeEngine());
+    const char* skin = "REPORT = { RECT = '10,10,200,130', SUBSCROLL_SIZE = 16, ELIST_SCROLL_V = {},"
+                       " ELIST_COLUMN_LIST = { { TEXT = 'a', WIDTH = 300 } } }";
+    CTQScriptFile* script =
+        m_env->CreateSkinScript(u"report", skin, static_cast<unsigned>(strlen(skin)), SCRIPTFILE_CHUNK);
+    ASSERT_NE(script, nullptr);
+    m_env->SetSkinScript(script);
+    m_parent = MakeProbe(1, CTQRect(0, 0, 320, 240));
+    GUICreateArgs args;
+    args.parent = m_parent;
+    args.table = "REPORT";
+    auto* report = static_cast<CGUIListReport*>(m_env->AddElement(EGUIK_LIST_REPORT, true, args));
+    ASSERT_NE(report, nullptr);
+    for (int i = 0; i < 10; ++i)
+        report->AppendItemText(u"row");
+    CGUIScrollBar* bar = report->GetScrollBars()->Vertical();
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_FALSE(report->GetScrollBars()->Horizontal()->IsVisible());
+    EXPECT_FLOAT_EQ(bar->GetAbsoluteRect().x1, 194.0f);
+    EXPECT_FLOAT_EQ(report->GetViewRect().x2, 194.0f);
+    EXPECT_FLOAT_EQ(report->GetMaxScrollY(), 100.0f); // 10 rows of 20, 100 in view
+    EXPECT_FLOAT_EQ(report->GetMaxScrollX(), 116.0f); // a 300-wide head, 184 in view
+    // A cell reaching under the bar is clipped there and never hit there.
+    IGUIElement* cell = report->GetCell(0, 0, CGUIListReport::CELL_TEXT);
+    EXPECT_GT(cell->GetAbsoluteRect().x2, 200.0f);
+    IGUIElement* hit = Root()->GetElementFromPoint(CTQVector(200, 50));
+    EXPECT_TRUE(hit == bar || bar->IsAncestorOf(hit));
+    EXPECT_EQ(report->GetChildren().back(), report->GetScrollBars()->Horizontal());
+    // The down arrow at the bar's bottom: one row, not to the end; the parent
+    // hears of the change.
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 202, 135);
+    Mouse(EMIE_LMOUSE_LEFT_UP, 202, 135);
+    EXPECT_FLOAT_EQ(report->GetScrollY(), 20.0f);
+    EXPECT_FALSE(cell->IsVisible());
+    EXPECT_FLOAT_EQ(report->GetCell(1, 0, CGUIListReport::CELL_TEXT)->GetAbsoluteRect().y1, 40.0f);
+    EXPECT_GE(m_parent->GuiEvents(EGET_SCROLLBAR_CHANGED), 1);
+    // Moving the bar itself re-places the rows once it says so.
+    bar->SetPos(100.0f);
+    report->OnEvent(tessel::gui::MakeGuiEvent(bar, nullptr, EGET_SCROLLBAR_CHANGED));
+    EXPECT_TRUE(report->GetCell(9, 0, CGUIListReport::CELL_TEXT)->IsVisible());
+    EXPECT_EQ(report->GetFirstShow(), 5);
 }
 
 // ---- icon list, grouped list, list window ----
