@@ -235,6 +235,12 @@ TEST(EndToEnd, DemoHallShowsTheRoomList) {
     EXPECT_GT(count(252, 396, 500, 412, text), 40);
     EXPECT_GT(count(252, 416, 758, 432, selected), 5000);
     EXPECT_GT(count(252, 416, 500, 432, text), 40);
+    // The vertical bar at the right edge (x 742-760): its two green arrows
+    // at the ends, the thumb below the up arrow, on the dark track.
+    auto arrow = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    EXPECT_GT(count(742, 370, 760, 388, arrow), 250);
+    EXPECT_GT(count(742, 482, 760, 500, arrow), 250);
+    EXPECT_GT(count(742, 388, 760, 482, [&](uint32_t c) { return near(c, 24, 36, 64); }), 500);
     // Rows fill the list to its bottom; nothing of it is drawn below.
     // (the fifth row is a full room, in red).
     EXPECT_GT(count(252, 476, 500, 498, [](uint32_t c) { return ((c >> 16) & 0xFF) > 150; }), 20);

@@ -12,6 +12,15 @@ ROOM_LIST = {
     HEADLINE_COLOR = "255,10,16,30",
     HEADLINE_LCOLOR = "255,110,130,170",
     HEADLINE_SPACE = 4,
+    -- The vertical bar on a dark track; arrows and thumb cut from the hall's
+    -- button strip (the normal look's green and the hover look's).
+    SUBSCROLL_SIZE = 18,
+    ELIST_SCROLL_V = {
+        BKCOLOR = "255,24,36,64",
+        ESLB_BTN_LEFTUP = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "4,4,16,16" } },
+        ESLB_BTN_RIGHTDOWN = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "4,4,16,16" } },
+        ESLB_BTN_SCROLL = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "124,4,16,16" } },
+    },
     ELIST_COLUMN_LIST = {
         { TEXT = "\183\191\188\228", WIDTH = 250, HALIGN = 0, PADDING = "8,0" }, -- 房间
         { TEXT = "\200\203\202\253", WIDTH = 110 }, -- 人数
