@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "gui/GUIAnimationImage.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIListIcon.h"
 #include "gui/GUIListOffice.h"
@@ -15,6 +16,7 @@
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBars.h"
 #include "gui/GUIStaticText.h"
+#include "tessel/core/IAnimation.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/resources/TQScriptFile.h"
 
@@ -277,6 +279,26 @@ TEST_F(GUIListTest, CellsOfEveryKindAndTheirPlaces) {
     EXPECT_FALSE(report->SetItemBtn(0, 0, report->GetHead(1)));
     EXPECT_FALSE(report->SetItemBtn(0, 0, m_parent)); // an ancestor
     EXPECT_FALSE(report->PlayItemAnimation(0, 0));
+    // An animation cell stretched over its cell, played by its sequence name.
+    const std::string sheet =
+        "SPRITE_ANIM = { ANIM_IMAGETYPE = 0, ANIM_COLS = 2, ANIM_ROWS = 1, ANIM_TEXTURE ="
+        " 'missing.png', ANIM_LIST = { { ANIM_NAME = 's', ANIM_STARTFRAME = 0,"
+        " ANIM_FRAMECOUNT = 2 } } }";
+    IAnimation* animation =
+        engine->AnimationCreateScript(u"cells", sheet.data(), static_cast<unsigned>(sheet.size()));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(report->AppendItemAnimation(animation), 1);
+    auto* image = static_cast<CGUIAnimationImage*>(report->GetCell(1, 0, CGUIListReport::CELL_ANIMATION));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetAnimation(), animation);
+    EXPECT_FLOAT_EQ(image->GetAbsoluteRect().y1, 54.0f);
+    EXPECT_FLOAT_EQ(image->GetAbsoluteSize().width, 50.0f);
+    EXPECT_TRUE(report->SetCurrentItemAnimation(1, 0, u"s"));
+    EXPECT_FALSE(report->SetCurrentItemAnimation(1, 0, u"none"));
+    EXPECT_TRUE(report->PlayItemAnimation(1, 0));
+    EXPECT_TRUE(image->IsPlay());
+    EXPECT_TRUE(report->StopItemAnimation(1, 0));
+    EXPECT_FALSE(image->IsPlay());
     texture->Drop();
 }
 
