@@ -659,8 +659,9 @@ bool CGUIListReport::SetCurrentItemAnimation(int row, int column, const char16_t
 // ---- button cells ----
 
 bool CGUIListReport::SetItemBtn(int row, int column, IGUIElement* button) {
-    // Not the report itself, one of its ancestors, a head or another cell.
-    if (!ValidCell(row, column) || button == nullptr || button == this || button->IsAncestorOf(this))
+    // Not the report itself, one of its ancestors, the root, a head or another cell.
+    if (!ValidCell(row, column) || button == nullptr || button == this || button->IsAncestorOf(this) ||
+        (m_environment != nullptr && button == m_environment->GetRootGUIElement()))
         return false;
     const Cell& old = m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
     if (IsManaged(button) && old.element != button)

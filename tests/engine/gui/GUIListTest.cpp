@@ -278,6 +278,7 @@ TEST_F(GUIListTest, CellsOfEveryKindAndTheirPlaces) {
     EXPECT_FALSE(report->SetItemBtn(0, 0, report));
     EXPECT_FALSE(report->SetItemBtn(0, 0, report->GetHead(1)));
     EXPECT_FALSE(report->SetItemBtn(0, 0, m_parent)); // an ancestor
+    EXPECT_FALSE(report->SetItemBtn(0, 0, Root()));
     EXPECT_FALSE(report->PlayItemAnimation(0, 0));
     // An animation cell stretched over its cell, played by its sequence name.
     const std::string sheet =
