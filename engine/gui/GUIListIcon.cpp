@@ -132,16 +132,35 @@ bool CGUIListIcon::DeleteItem(int index) {
     IGUIElement* item = GetItem(index);
     if (item == nullptr)
         return false;
-    m_items.erase(m_items.begin() + index);
+    // An item that had already left the list is only forgotten.
+    if (item->GetParent() == this)
+        RemoveChild(item);
+    else
+        Forget(item);
+    return true;
+}
+
+void CGUIListIcon::Forget(IGUIElement* item) {
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it == m_items.end())
+        return;
+    m_items.erase(it);
     if (m_current == item)
         m_current = nullptr;
     if (m_previous == item)
         m_previous = nullptr;
-    if (item->GetParent() == this)
-        RemoveChild(item);
     item->Drop();
-    OnSizeChanged();
-    return true;
+    Layout();
+}
+
+void CGUIListIcon::RemoveChild(IGUIElement* child) {
+    if (child == nullptr || child->GetParent() != this)
+        return;
+    child->Grab();
+    IGUIElement::RemoveChild(child);
+    // An item leaving the list, however it goes, is no longer held by it.
+    Forget(child);
+    child->Drop();
 }
 
 void CGUIListIcon::DeleteAllItem() {

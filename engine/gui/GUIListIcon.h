@@ -19,6 +19,7 @@ public:
     bool OnEvent(const InputEvent& event) override;
     void LoadAttributes(const char* table, bool onStack) override;
     void OnSizeChanged() override;
+    void RemoveChild(IGUIElement* child) override;
 
     void AddItem(IGUIElement* element);
     IGUIElement* GetItem(int index) const;
@@ -45,6 +46,7 @@ private:
     float DefaultSpacing() const;
     float ContentHeight() const;
     void Layout();
+    void Forget(IGUIElement* item);
 
     std::vector<IGUIElement*> m_items; // one reference each
     IGUIElement* m_current = nullptr;

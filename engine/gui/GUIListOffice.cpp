@@ -32,9 +32,34 @@ float CGUIListOffice::GetScrollY() const {
 
 CGUIListOffice::~CGUIListOffice() {
     for (Group& g : m_groups) {
-        static_cast<IGUIElement*>(g.head)->Drop();
+        if (g.head != nullptr)
+            static_cast<IGUIElement*>(g.head)->Drop();
         DropAll(g.items);
     }
+}
+
+void CGUIListOffice::RemoveChild(IGUIElement* child) {
+    if (child == nullptr || child->GetParent() != this)
+        return;
+    child->Grab();
+    IGUIElement::RemoveChild(child);
+    // A head or item leaving the list, however it goes, is no longer held by
+    // it; its group stays (without head, or with one item less).
+    for (Group& g : m_groups) {
+        if (g.head == child) {
+            g.head = nullptr;
+            child->Drop();
+            break;
+        }
+        auto it = std::find(g.items.begin(), g.items.end(), child);
+        if (it != g.items.end()) {
+            g.items.erase(it);
+            child->Drop();
+            break;
+        }
+    }
+    Layout();
+    child->Drop();
 }
 
 int CGUIListOffice::GetItemCount(int group) const {
@@ -97,10 +122,12 @@ void CGUIListOffice::Layout() {
     float y = -GetScrollY();
     for (size_t g = 0; g < m_groups.size(); ++g) {
         Group& group = m_groups[g];
-        group.head->SetRect(0.0f, y, groupW, m_groupSize.height);
-        group.head->SetPushButton(true);
-        group.head->SetPressed(static_cast<int>(g) == m_open);
-        tessel::gui::list::ShowInView(group.head, view);
+        if (group.head != nullptr) {
+            group.head->SetRect(0.0f, y, groupW, m_groupSize.height);
+            group.head->SetPushButton(true);
+            group.head->SetPressed(static_cast<int>(g) == m_open);
+            tessel::gui::list::ShowInView(group.head, view);
+        }
         y += m_groupSize.height;
         for (CGUIButton* item : group.items) {
             if (static_cast<int>(g) == m_open) {
@@ -169,7 +196,7 @@ bool CGUIListOffice::OnEvent(const InputEvent& event) {
     if (event.type == EET_GUI_EVENT && event.gui.guiKind == EGET_BUTTON_LUP) {
         for (size_t g = 0; g < m_groups.size(); ++g) {
             CGUIButton* head = m_groups[g].head;
-            if (event.gui.caller == head) {
+            if (head != nullptr && event.gui.caller == head) {
                 OpenGroup(static_cast<int>(g));
                 tessel::gui::list::SendToParent(this, EGET_LISTOFFICE_GROUPSELECTED, head, nullptr);
                 return true;

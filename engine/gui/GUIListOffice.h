@@ -22,6 +22,7 @@ public:
     bool OnEvent(const InputEvent& event) override;
     void LoadAttributes(const char* table, bool onStack) override;
     void OnSizeChanged() override;
+    void RemoveChild(IGUIElement* child) override;
 
     // A null text or table leaves the button's text or skin as it is. An index
     // outside the groups (or items) appends. Each answers the new index, -1

@@ -112,9 +112,31 @@ bool CGUIListReport::InsertChild(IGUIElement* anchor, IGUIElement* child) {
 }
 
 void CGUIListReport::RemoveChild(IGUIElement* child) {
-    if (child != nullptr && !IsManaged(child))
-        m_othersDirty = true;
+    if (child == nullptr || child->GetParent() != this)
+        return;
     IGUIElement::RemoveChild(child);
+    if (!IsManaged(child)) {
+        m_othersDirty = true;
+        return;
+    }
+    if (IsBar(child))
+        return;
+    // A head or cell that a script took out (or moved elsewhere) is no longer
+    // the report's: holding it would keep it alive, and an element the report
+    // then came to hang below would own the report in a ring.
+    for (Column& c : m_columns)
+        if (c.head == child) {
+            c.head = nullptr;
+            Unmanage(child);
+            child->Drop();
+            return;
+        }
+    for (Row& row : m_rows)
+        for (Cell& cell : row.cells)
+            if (cell.element == child) {
+                ReleaseCell(cell);
+                return;
+            }
 }
 
 const std::vector<IGUIElement*>& CGUIListReport::OtherChildren() {
@@ -413,7 +435,8 @@ void CGUIListReport::SetCell(int row, int column, IGUIElement* element, CellKind
             m_othersDirty = true;
         Manage(element);
         // A button given by a script comes out of wherever it hung.
-        IGUIElement::AddChild(element);
+        if (element->GetParent() != this)
+            IGUIElement::AddChild(element);
         KeepBarsLast();
         cell.element = element;
         cell.kind = kind;

@@ -104,12 +104,32 @@ bool CGUIListWindow::DeleteItem(int index) {
     IGUIElement* element = GetItem(index);
     if (element == nullptr)
         return false;
-    m_items.erase(m_items.begin() + index);
+    // An item that had already left the window is only forgotten.
     if (element->GetParent() == this)
         RemoveChild(element);
-    element->Drop();
-    Layout();
+    else
+        Forget(element);
     return true;
+}
+
+void CGUIListWindow::Forget(IGUIElement* element) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        if (it->element == element) {
+            m_items.erase(it);
+            element->Drop();
+            Layout();
+            return;
+        }
+}
+
+void CGUIListWindow::RemoveChild(IGUIElement* child) {
+    if (child == nullptr || child->GetParent() != this)
+        return;
+    child->Grab();
+    IGUIElement::RemoveChild(child);
+    // An item leaving the window, however it goes, is no longer held by it.
+    Forget(child);
+    child->Drop();
 }
 
 void CGUIListWindow::DeleteAllItem() {

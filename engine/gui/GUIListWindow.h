@@ -20,6 +20,7 @@ public:
     bool OnEvent(const InputEvent& event) override;
     void LoadAttributes(const char* table, bool onStack) override;
     void OnSizeChanged() override;
+    void RemoveChild(IGUIElement* child) override;
 
     void AddItem(IGUIElement* element);
     IGUIElement* GetItem(int index) const;
@@ -43,6 +44,7 @@ private:
     };
     void Layout();
     CTQSize ContentSize() const;
+    void Forget(IGUIElement* element);
 
     std::vector<Item> m_items;
     std::unique_ptr<CGUIScrollBars> m_bars;

@@ -378,6 +378,54 @@ TEST_F(GUIListTest, VerticalBarScrollsTheRowsAndStaysAboveTheCells) {
     EXPECT_EQ(report->GetFirstShow(), 5);
 }
 
+// An item or cell that a script takes out of a list (or moves elsewhere) is no
+// longer held by the list: it would otherwise be kept alive, and a list put
+// below it would make a ring that nothing frees.
+TEST_F(GUIListTest, ItemsTakenOutAreNoLongerHeld) {
+    REQUIRE_GUI(MakeEngine());
+    CGUIListReport* report = MakeReport(CTQRect(0, 0, 200, 200));
+    report->AddColumn(u"a", 100, 2);
+    report->AppendItemText(u"x");
+    Probe* button = MakeProbe(3, CTQRect(0, 0, 10, 10));
+    ASSERT_TRUE(report->SetItemBtn(0, 0, button));
+    EXPECT_EQ(button->GetReferenceCount(), 2); // the tree's and the report's
+    Root()->AddChild(button);
+    EXPECT_EQ(report->GetCellKind(0, 0), CGUIListReport::CELL_NONE);
+    EXPECT_EQ(button->GetReferenceCount(), 1);
+    IGUIElement* head = report->GetHead(0);
+    Root()->AddChild(head);
+    EXPECT_EQ(report->GetHead(0), nullptr);
+    EXPECT_EQ(head->GetReferenceCount(), 1);
+    report->ClickHead(0); // a column without head still answers clicks
+
+    auto* icons = new CGUIListIcon(1, CTQRect(0, 0, 100, 100), m_env, Root());
+    icons->Drop();
+    Probe* item = MakeProbe(4, CTQRect(0, 0, 10, 10));
+    icons->AddItem(item);
+    EXPECT_EQ(item->GetReferenceCount(), 2);
+    item->Remove();
+    EXPECT_EQ(icons->GetCount(), 0);
+    auto* window = new CGUIListWindow(1, CTQRect(0, 0, 100, 100), m_env, Root());
+    window->Drop();
+    Probe* piece = MakeProbe(5, CTQRect(0, 0, 10, 10));
+    window->AddItem(piece);
+    Root()->AddChild(piece);
+    EXPECT_EQ(window->GetCount(), 0);
+    EXPECT_EQ(piece->GetReferenceCount(), 1);
+    auto* office = new CGUIListOffice(1, CTQRect(0, 0, 100, 100), m_env, Root());
+    office->Drop();
+    office->AppendGroup(nullptr, nullptr);
+    office->AppendItem(0, nullptr, nullptr);
+    IGUIElement* groupHead = office->GetGroupHead(0);
+    groupHead->Grab();
+    groupHead->Remove();
+    EXPECT_EQ(office->GetGroupHead(0), nullptr);
+    EXPECT_EQ(groupHead->GetReferenceCount(), 1);
+    groupHead->Drop();
+    office->GetItem(0, 0)->Remove();
+    EXPECT_EQ(office->GetItemCount(0), 0);
+}
+
 // ---- icon list, grouped list, list window ----
 
 TEST_F(GUIListTest, IconListColumnsAndSpacing) {
