@@ -19,9 +19,11 @@ class ITexture;
 //
 // Rows can number in the tens of thousands, so a frame touches only the rows
 // in view: the cells of the other rows are invisible and disabled, and the
-// report's own Update, Draw, Animate and hit test walk the heads, the cells
-// shown and whatever else a script hung below it, never the whole child list.
-// Cells of rows outside the view are placed when they come into view.
+// report's own Update, Draw, Animate and hit test walk the scroll bars, the
+// heads, the cells shown and whatever else a script hung below it, never the
+// whole child list. Cells of rows outside the view are placed when they come
+// into view. The report holds a reference to each head and cell while it hangs
+// below it.
 class TQ_API CGUIListReport : public IGUIElement {
 public:
     CGUIListReport(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent,
