@@ -153,6 +153,8 @@ const WidgetTable kWidgetTables[] = {
     {"CKBX", &RegisterCheckBoxTable},      {"ANIM", &RegisterAnimationImageTable},
     {"LTIN", &RegisterListIconTable},      {"LRT", &RegisterListReportTable},
     {"LOF", &RegisterListOfficeTable},     {"LTWN", &RegisterListWindowTable},
+    {"CBBX", &RegisterComboBoxTable},      {"MENU", &RegisterMenuTable},
+    {"TBCL", &RegisterTabControlTable},    {"TVN", &RegisterTreeTable},
     {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},
     {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
     {"CTR", &RegisterContainerTable},      {"CBX", &RegisterHtmlViewTable},
