@@ -139,6 +139,23 @@ bool IGUIElement::Unlink(IGUIElement* child) {
     return true;
 }
 
+size_t IGUIElement::RemoveChildren(const std::function<bool(IGUIElement*)>& pick) {
+    std::vector<IGUIElement*> gone;
+    size_t kept = 0;
+    for (IGUIElement* child : m_children) {
+        if (pick(child))
+            gone.push_back(child);
+        else
+            m_children[kept++] = child;
+    }
+    m_children.resize(kept);
+    for (IGUIElement* child : gone) {
+        child->m_parent = nullptr;
+        child->Drop();
+    }
+    return gone.size();
+}
+
 void IGUIElement::RemoveChild(IGUIElement* child) {
     if (child == nullptr || !Unlink(child))
         return;

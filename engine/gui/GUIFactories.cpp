@@ -10,6 +10,10 @@
 #include "gui/GUIHtmlView.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUIListIcon.h"
+#include "gui/GUIListOffice.h"
+#include "gui/GUIListReport.h"
+#include "gui/GUIListWindow.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBoard.h"
 #include "gui/GUIScrollToolBar.h"
@@ -54,6 +58,11 @@ IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const
     if (a.animation != nullptr)
         image->SetAnimation(a.animation);
     return image;
+}
+
+IGUIElement* MakeListReport(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                            bool fromSkin) {
+    return new CGUIListReport(a.id, Place(a, fromSkin), env, parent, a.flag);
 }
 
 IGUIElement* MakeTabControl(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
@@ -101,8 +110,8 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"window", &MakeWindow, true, true},
     {"scroll tool bar", &Make<CGUIScrollToolBar>, true, true},
     {"context menu", &Make<CGUIContextMenu>, true, true},
-    {"list icon", nullptr, true, true},
-    {"list report", nullptr, true, true},
+    {"list icon", &Make<CGUIListIcon>, true, true},
+    {"list report", &MakeListReport, true, true},
     {"tab control", &MakeTabControl, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
     {"edit box", nullptr, true, true},
@@ -113,10 +122,10 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"multi tool bar", &MakeMultiToolBar, true, true},
     {"animation image", &MakeAnimationImage, true, true},
     {"tree", &Make<CGUITree>, true, false},
-    {"list office", nullptr, true, false},
+    {"list office", &Make<CGUIListOffice>, true, false},
     {"HTML view", &Make<CGUIHtmlView>, true, false},
     {"Flash view", &MakeFlash, true, true},
-    {"list window", nullptr, true, false},
+    {"list window", &Make<CGUIListWindow>, true, false},
     {"scroll bar", &MakeScrollBar, false, true},
     {"scroll bar with arrows", &Make<CGUIScrollBarEx>, false, true},
     {"modal screen", &MakeModalScreen, false, true},

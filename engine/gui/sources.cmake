@@ -11,6 +11,10 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIFont.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListOffice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIToolBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBoard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIWindow.cpp
@@ -33,6 +37,10 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEnv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListOffice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIListWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIStaticText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUITabControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUITree.cpp

@@ -234,4 +234,104 @@ TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
     EXPECT_EQ(count(10, 604, 240, 640, ground), 230 * 36);
 }
 
+// The demo hall's picture after a few frames, as the test above takes it.
+void ShootDemoHall(platform::image::Image& image) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string hallPackage = read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+    devserver::Options options;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
+        dir.Write(picture, read(bin + picture));
+    {
+        CTQPackageWriter login;
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
+    }
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
+    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
+    app->RunMainLoop();
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    server.Stop();
+    std::string png = read(dir.Path() + "hall.png");
+    platform::SetProgramDirectory("");
+    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
+    ASSERT_GE(image.width, 1024);
+    ASSERT_GE(image.height, 724);
+}
+
+// The room list at x 250-760, y 370-500: its head band with the three heads'
+// texts and the separators between them, the rows' texts on the dark panel,
+// and the selected second row filled across the list.
+TEST(EndToEnd, DemoHallShowsTheRoomList) {
+    platform::image::Image image;
+    ASSERT_NO_FATAL_FAILURE(ShootDemoHall(image));
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+    };
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto head = [&](uint32_t c) { return near(c, 40, 62, 104); };
+    auto panel = [&](uint32_t c) { return near(c, 16, 28, 52); };
+    auto selected = [&](uint32_t c) { return near(c, 60, 100, 170); };
+    auto text = [&](uint32_t c) {
+        return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) > 150;
+    };
+    // The head band (y 370-394) is mostly the heads' colour, with each
+    // head's text centred in it (heads at x 250, 500 and 610).
+    EXPECT_GT(count(252, 372, 758, 392, head), 6000);
+    for (int x : {375, 555, 675})
+        EXPECT_GT(count(x - 40, 372, x + 40, 392, text), 20) << x;
+    // The separators' light tone one pixel inside each head's right edge, kept
+    // 4 pixels from the band's top and bottom (the dark tone on the edge lies
+    // under the next head).
+    auto light = [&](uint32_t c) { return near(c, 110, 130, 170); };
+    for (int x : {499, 609, 739}) {
+        EXPECT_EQ(count(x, 376, x + 1, 390, light), 14) << x;
+        EXPECT_EQ(count(x, 370, x + 1, 373, light), 0) << x;
+    }
+    // The first row on the panel, with its room name; the second row
+    // (y 414-434) selected and filled across the list.
+    EXPECT_GT(count(252, 396, 758, 412, panel), 4000);
+    EXPECT_GT(count(252, 396, 500, 412, text), 40);
+    EXPECT_GT(count(252, 416, 758, 432, selected), 5000);
+    EXPECT_GT(count(252, 416, 500, 432, text), 40);
+    // The vertical bar at the right edge (x 742-760): its two green arrows
+    // at the ends, the thumb below the up arrow, on the dark track.
+    auto arrow = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    EXPECT_GT(count(742, 370, 760, 388, arrow), 250);
+    EXPECT_GT(count(742, 482, 760, 500, arrow), 250);
+    EXPECT_GT(count(742, 388, 760, 482, [&](uint32_t c) { return near(c, 24, 36, 64); }), 500);
+    // Rows fill the list to its bottom; nothing of it is drawn below.
+    // (the fifth row is a full room, in red).
+    EXPECT_GT(count(252, 476, 500, 498, [](uint32_t c) { return ((c >> 16) & 0xFF) > 150; }), 20);
+    EXPECT_EQ(count(252, 502, 758, 510, head) + count(252, 502, 758, 510, selected), 0);
+}
+
 } // namespace

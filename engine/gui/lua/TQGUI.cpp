@@ -151,6 +151,8 @@ const WidgetTable kWidgetTables[] = {
     {"STX", &RegisterStaticTextTable},     {"IMG", &RegisterImageTable},
     {"IMGLT", &RegisterImageListTable},    {"BTN", &RegisterButtonTable},
     {"CKBX", &RegisterCheckBoxTable},      {"ANIM", &RegisterAnimationImageTable},
+    {"LTIN", &RegisterListIconTable},      {"LRT", &RegisterListReportTable},
+    {"LOF", &RegisterListOfficeTable},     {"LTWN", &RegisterListWindowTable},
     {"CBBX", &RegisterComboBoxTable},      {"MENU", &RegisterMenuTable},
     {"TBCL", &RegisterTabControlTable},    {"TVN", &RegisterTreeTable},
     {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},

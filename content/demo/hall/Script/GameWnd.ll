@@ -5,4 +5,5 @@ Hall\Script\guipage.lua
 Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
 Hall\Script\hallscene.lua
+Hall\Script\roomlist.lua
 Hall\Script\players.lua

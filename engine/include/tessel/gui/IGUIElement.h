@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +209,9 @@ protected:
     // Unlinks a child without touching its reference or parent pointer; false
     // when it is not a child.
     bool Unlink(IGUIElement* child);
+    // Removes, in one pass over the children, every child the test picks (as
+    // RemoveChild does each): for widgets that drop thousands at once.
+    size_t RemoveChildren(const std::function<bool(IGUIElement*)>& pick);
     // The engine's screen size (integer states 22 and 23).
     CTQSize ScreenSize() const;
 };
