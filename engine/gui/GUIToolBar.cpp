@@ -182,7 +182,8 @@ bool CGUIToolBar::Add(int index, const std::u16string& name, int count, ITexture
     return true;
 }
 
-bool CGUIToolBar::Append(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip, int limit) {
+bool CGUIToolBar::Append(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip,
+                         int limit) {
     if (name.empty())
         return false;
     for (int i = 0; i < GetCount(); ++i) {
@@ -319,7 +320,8 @@ ISprite* CGUIToolBar::LoadSprite(const char* key) {
             const CTQSize* size = texture->GetSize();
             CTQRect clip(0.0f, 0.0f, size->width, size->height);
             skin->GetfieldRect("CLIP", clip);
-            sprite = table.Engine()->SpriteCreate(texture, clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
+            sprite =
+                table.Engine()->SpriteCreate(texture, clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
         }
     }
     skin->Freefield();
@@ -335,7 +337,8 @@ void CGUIToolBar::LoadAttributes(const char* table, bool onStack) {
     CTQSize item = m_itemSize;
     skin->GetfieldSize("SUBITEM_SIZE", item);
     m_itemSize = item;
-    SetSpacing(skin->Getfieldfloat("TOOLBAR_SWIDTH", m_spaceW), skin->Getfieldfloat("TOOLBAR_SHIGHT", m_spaceH));
+    SetSpacing(skin->Getfieldfloat("TOOLBAR_SWIDTH", m_spaceW),
+               skin->Getfieldfloat("TOOLBAR_SHIGHT", m_spaceH));
     if (ISprite* background = LoadSprite("TOOLBAR_BK_IMG")) {
         DropSprite(m_background);
         m_background = background;
@@ -366,8 +369,8 @@ void CGUIToolBar::DrawCounters(bool withNumberBack, ISprite* numberBack) {
         }
         if (!slot.caption.empty()) {
             CTQColor old = font->SetColor(slot.captionColor);
-            font->Draw(std::trunc(r.x1 + 1.0f), std::trunc(r.y1 + m_itemSize.height - 14.0f), slot.caption.c_str(),
-                       m_zValue);
+            font->Draw(std::trunc(r.x1 + 1.0f), std::trunc(r.y1 + m_itemSize.height - 14.0f),
+                       slot.caption.c_str(), m_zValue);
             font->SetColor(old);
         }
     }
@@ -397,8 +400,8 @@ void CGUIToolBar::Draw() {
 // ---------------------------------------------------------------------------
 // CGUIMultiToolBar
 
-CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent,
-                                   const CTQSize& itemSize, int flag)
+CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment,
+                                   IGUIElement* parent, const CTQSize& itemSize, int flag)
     : CGUIToolBar(id, rect, environment, parent, itemSize), m_flag(flag) {
     SetTypeName(kTypeName);
     CTQSize s = GetAbsoluteSize();
@@ -600,7 +603,8 @@ void CGUIMultiToolBar::Draw() {
         if (m_emptyImage != nullptr && m_slots[static_cast<size_t>(i)].icon == nullptr)
             tessel::gui::DrawStretched(engine, m_emptyImage, slot);
         if (m_boxWidth > 0 && m_boxColor.a > 0.0f)
-            engine->RenderBox(slot.x1, slot.y1, slot.x2, slot.y2, m_boxColor.GetHWColor(), m_boxWidth, m_zValue);
+            engine->RenderBox(slot.x1, slot.y1, slot.x2, slot.y2, m_boxColor.GetHWColor(), m_boxWidth,
+                              m_zValue);
     }
     IGUIElement::Draw();
     if (m_currentImage != nullptr && m_current >= 0 && IsShown(m_current))

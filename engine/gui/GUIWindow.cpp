@@ -98,9 +98,9 @@ void CGUIWindow::SetBkImage(ITexture* texture) {
 CGUIButton* CGUIWindow::GetCloseButton(bool create) {
     if (m_close == nullptr && create) {
         float w = GetAbsoluteSize().width;
-        m_close = new CGUIButton(kCloseButtonId,
-                                 CTQRect(w - kCloseSize - 2.0f, 2.0f, w - 2.0f, 2.0f + kCloseSize), m_environment,
-                                 this);
+        m_close =
+            new CGUIButton(kCloseButtonId, CTQRect(w - kCloseSize - 2.0f, 2.0f, w - 2.0f, 2.0f + kCloseSize),
+                           m_environment, this);
         // The window keeps the reference the button was made with.
     }
     return m_close;

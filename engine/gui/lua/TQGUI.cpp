@@ -151,10 +151,10 @@ const WidgetTable kWidgetTables[] = {
     {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
     {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
     {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
-    {"WIN", &RegisterWindowTable},      {"SBD", &RegisterScrollBoardTable},
-    {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
-    {"CTR", &RegisterContainerTable},   {"CBX", &RegisterHtmlViewTable},
-    {"MTB", &RegisterMultiToolBarTable},
+    {"WIN", &RegisterWindowTable},      {"STBR", &RegisterScrollToolBarTable},
+    {"SBD", &RegisterScrollBoardTable}, {"MTB", &RegisterMultiToolBarTable},
+    {"TB", &RegisterToolBarTable},      {"CTR", &RegisterContainerTable},
+    {"CBX", &RegisterHtmlViewTable},
 };
 
 } // namespace

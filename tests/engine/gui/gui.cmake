@@ -13,3 +13,6 @@ tessel_test(gui_bars_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBarTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_bars_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
+target_sources(gui_bars_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/GUIWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIToolBarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FlashPlayerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIBarsLuaTest.cpp)
