@@ -85,6 +85,14 @@ CGUIModalScreen* CGUIWindow::MakeModal() {
     return screen;
 }
 
+bool CGUIWindow::AddChild(IGUIElement* child) {
+    if (!IGUIElement::AddChild(child))
+        return false;
+    if (m_close != nullptr && child != m_close)
+        BringToTrail(m_close);
+    return true;
+}
+
 void CGUIWindow::SetBkImage(ITexture* texture) {
     if (texture != nullptr)
         texture->Grab();

@@ -72,6 +72,9 @@ TEST_F(GUIWindowTest, NonModalWindowClosesSilently) {
     CGUIButton* close = w->GetCloseButton(true);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetAbsoluteRect().x2, 118); // top-right corner
+    // A child added later lies under the close button.
+    MakeProbe(5, CTQRect(0, 0, 100, 30), w);
+    EXPECT_EQ(w->GetChildren().back(), close);
     m_host_receiver.events.clear();
     Mouse(EMIE_LMOUSE_PRESSED_DOWN, 110, 30);
     EXPECT_TRUE(Root()->GetChildren().empty());
