@@ -488,8 +488,10 @@ void CGUIMultiToolBar::PlacePager() {
         return;
     CTQSize s = GetAbsoluteSize();
     float y = std::max(s.height - kPagerHeight, 0.0f);
-    m_prev->SetRect(0.0f, y, kPagerButtonWidth, kPagerHeight);
-    m_next->SetRect(std::max(s.width - kPagerButtonWidth, 0.0f), y, kPagerButtonWidth, kPagerHeight);
+    if (!m_pagerSkinned) {
+        m_prev->SetRect(0.0f, y, kPagerButtonWidth, kPagerHeight);
+        m_next->SetRect(std::max(s.width - kPagerButtonWidth, 0.0f), y, kPagerButtonWidth, kPagerHeight);
+    }
     m_label->SetRect(kPagerButtonWidth, y, std::max(s.width - 2.0f * kPagerButtonWidth, 0.0f), kPagerHeight);
 }
 
@@ -499,6 +501,7 @@ void CGUIMultiToolBar::OnSlotsChanged() {
     if (m_page >= std::max(GetPages(), 1))
         m_page = 0;
     m_label->SetText(PageText());
+    PlacePager();
 }
 
 bool CGUIMultiToolBar::AddToBlank(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip,
@@ -568,6 +571,7 @@ void CGUIMultiToolBar::LoadAttributes(const char* table, bool onStack) {
         if (skin->IsTable(-1)) {
             std::u16string text = button->GetText();
             button->LoadAttributes(nullptr, true);
+            m_pagerSkinned = true;
             if (button->GetText().empty())
                 button->SetText(text);
         }
@@ -584,8 +588,6 @@ void CGUIMultiToolBar::Draw() {
         IGUIElement::Draw();
         return;
     }
-    if (m_prev->GetAbsoluteSize().width <= 0.0f)
-        PlacePager();
     const CTQRect& r = m_absRect;
     int cx = 0, cy = 0, cw = 0, ch = 0;
     engine->GfxGetClipping(&cx, &cy, &cw, &ch);

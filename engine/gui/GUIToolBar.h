@@ -165,5 +165,7 @@ private:
     ISprite* m_itemBack = nullptr;
     CGUIButton* m_prev = nullptr;
     CGUIButton* m_next = nullptr;
+    // The skin placed the page buttons: they stay where it put them.
+    bool m_pagerSkinned = false;
     CGUIStaticText* m_label = nullptr;
 };

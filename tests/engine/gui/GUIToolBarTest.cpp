@@ -237,6 +237,11 @@ TEST_F(GUIToolBarTest, MultiToolBarPagesWithoutDividingByZero) {
     EXPECT_TRUE(m->GetIcon(5)->IsVisible());
     m->SetCurPage(99);
     EXPECT_EQ(m->GetCurPage(), 3);
+    // A new size puts the page buttons back at the bottom corners.
+    m->SetRect(0, 0, 200, 100);
+    EXPECT_EQ(m->GetNextBtn()->GetAbsoluteRect().x2, 200);
+    EXPECT_EQ(m->GetNextBtn()->GetAbsoluteRect().y2, 100);
+    EXPECT_EQ(m->GetBackBtn()->GetAbsoluteRect().x1, 0);
     // AddToBlank: after the leading run of slots with icons; Append: first empty slot.
     ASSERT_TRUE(m->Add(0, u"a", 1, nullptr, CTQRect(0, 0, 0, 0), -1));
     EXPECT_TRUE(m->AddToBlank(u"c", 1, nullptr, CTQRect(0, 0, 0, 0), -1));
