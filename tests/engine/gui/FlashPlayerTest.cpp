@@ -196,6 +196,7 @@ TEST_F(GUIFlashTest, ViewCopiesFramesAndLoopsTheMovie) {
     EXPECT_EQ(p[12 * w + 20] & 0xFEFEFEu, 0x00FE00u); // drawn in 0xFFFFFFFE
     EXPECT_EQ(p[27 * w + 20] & 0xFEFEFEu, 0xFEFEFEu);
     EXPECT_EQ(p[5 * w + 5] & 0xFFFFFFu, 0x000000u);
+    v->Remove(); // the view and its player go before the movie they play
 }
 
 } // namespace
