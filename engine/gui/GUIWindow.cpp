@@ -221,8 +221,7 @@ bool CGUIWindow::OnEvent(const InputEvent& event) {
             m_lastY = y;
             m_dragging = true;
         }
-        // A child that holds the focus keeps it.
-        if (m_environment != nullptr && !FocusWithin(m_environment, this))
+        if (m_environment != nullptr && !m_environment->IsFocus(this))
             m_environment->SetFocus(this);
         BringToFront();
         return true;
@@ -304,7 +303,7 @@ bool CGUIModalScreen::AddChild(IGUIElement* child) {
 void CGUIModalScreen::ShowModal() {
     SetEnable(true);
     SetVisible(true);
-    if (m_environment != nullptr && !FocusWithin(m_environment, this))
+    if (m_environment != nullptr)
         m_environment->SetFocus(this);
     m_fading = true;
     m_fadeStarted = false;

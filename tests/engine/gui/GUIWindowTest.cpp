@@ -167,7 +167,7 @@ TEST_F(GUIWindowTest, ModalScreenKeepsInputAndFadesOnLeave) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(w->GetAbsoluteRect().x1, 100); // same place inside the screen
     EXPECT_TRUE(screen->IsFading());
-    EXPECT_TRUE(m_env->IsFocus(w));
+    EXPECT_TRUE(m_env->IsFocus(screen));
     // Input beside the window reaches nothing under the screen.
     below->events.clear();
     EXPECT_TRUE(Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, 10));
