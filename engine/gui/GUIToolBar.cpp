@@ -405,8 +405,9 @@ CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment*
     : CGUIToolBar(id, rect, environment, parent, itemSize), m_flag(flag) {
     SetTypeName(kTypeName);
     CTQSize s = GetAbsoluteSize();
-    m_perPage = std::max(Fit(s.width, m_itemSize.width, m_spaceW), 1) *
-                std::max(Fit(s.height - kPagerHeight, m_itemSize.height, m_spaceH), 1);
+    long long cells = static_cast<long long>(std::max(Fit(s.width, m_itemSize.width, m_spaceW), 1)) *
+                      std::max(Fit(s.height - kPagerHeight, m_itemSize.height, m_spaceH), 1);
+    m_perPage = static_cast<int>(std::min<long long>(cells, kMaxSlots));
     m_slotCount = m_perPage;
     m_prev = new CGUIButton(kPrevId, CTQRect(0.0f, 0.0f, 0.0f, 0.0f), environment, this);
     m_next = new CGUIButton(kNextId, CTQRect(0.0f, 0.0f, 0.0f, 0.0f), environment, this);

@@ -268,6 +268,12 @@ TEST_F(GUIToolBarTest, MultiToolBarPagesWithoutDividingByZero) {
     EXPECT_EQ(e->GetCurPage(), 0);
     int w = 0;
     Frame(w); // draws without slots
+
+    // Tiny items in a huge bar: the slots stay bounded.
+    auto* huge = new CGUIMultiToolBar(9, CTQRect(0, 0, 1e6f, 1e6f), m_env, Root(), CTQSize(1, 1), 0);
+    huge->Drop();
+    EXPECT_LE(huge->GetCount(), 4096);
+    EXPECT_LE(huge->GetPageCount(), 4096);
 }
 
 TEST_F(GUIToolBarTest, ScrollToolBarShiftsAndSelects) {
