@@ -148,13 +148,15 @@ struct WidgetTable {
     Registrar fill;
 };
 const WidgetTable kWidgetTables[] = {
-    {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
-    {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
-    {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
-    {"WIN", &RegisterWindowTable},      {"STBR", &RegisterScrollToolBarTable},
-    {"SBD", &RegisterScrollBoardTable}, {"MTB", &RegisterMultiToolBarTable},
-    {"TB", &RegisterToolBarTable},      {"CTR", &RegisterContainerTable},
-    {"CBX", &RegisterHtmlViewTable},
+    {"STX", &RegisterStaticTextTable},     {"IMG", &RegisterImageTable},
+    {"IMGLT", &RegisterImageListTable},    {"BTN", &RegisterButtonTable},
+    {"CKBX", &RegisterCheckBoxTable},      {"ANIM", &RegisterAnimationImageTable},
+    {"CBBX", &RegisterComboBoxTable},      {"MENU", &RegisterMenuTable},
+    {"TBCL", &RegisterTabControlTable},    {"TVN", &RegisterTreeTable},
+    {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},
+    {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
+    {"CTR", &RegisterContainerTable},      {"CBX", &RegisterHtmlViewTable},
+    {"MTB", &RegisterMultiToolBarTable},
 };
 
 } // namespace
