@@ -23,9 +23,9 @@ std::atomic<int> g_cannotPlay{0};
 void ReportCannotPlay() {
     int expected = 0;
     if (g_cannotPlay.compare_exchange_strong(expected, 1))
-        CTQLogManager::GetSingleton().LogMessage(
-            u"GUI: Flash movies cannot be played here (no Flash control on this platform); Flash views stay empty",
-            LML_WARNING);
+        CTQLogManager::GetSingleton().LogMessage(u"GUI: Flash movies cannot be played here (no Flash control "
+                                                 u"on this platform); Flash views stay empty",
+                                                 LML_WARNING);
 }
 
 // A movie's place for the player: addresses as they are, files of the

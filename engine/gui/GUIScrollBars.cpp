@@ -10,8 +10,8 @@
 CGUIScrollBars::CGUIScrollBars(IGUIElement* owner) : m_owner(owner) {
     IGUIEnvironment* env = owner->GetEnvironment();
     CTQRect none(0.0f, 0.0f, m_size, m_size);
-    m_vertical = new CGUIScrollBar(false, 0, none, env, owner);
-    m_horizontal = new CGUIScrollBar(true, 0, none, env, owner);
+    m_vertical = new CGUIScrollBar(false, kBarId, none, env, owner);
+    m_horizontal = new CGUIScrollBar(true, kBarId, none, env, owner);
     m_vertical->SetVisible(false);
     m_horizontal->SetVisible(false);
     Layout();

@@ -32,6 +32,9 @@ class IGUIElement;
 class TQ_API CGUIScrollBars {
 public:
     static constexpr float kDefaultSize = 18.0f;
+    // The bars' id among the owner's children (their parts are 1, 2 and 3,
+    // which a recursive id search from the owner also passes through).
+    static constexpr int kBarId = -1;
 
     explicit CGUIScrollBars(IGUIElement* owner);
     ~CGUIScrollBars();

@@ -17,7 +17,8 @@ int Pixel(float v) {
 
 } // namespace
 
-CGUIScrollBoard::CGUIScrollBoard(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
+CGUIScrollBoard::CGUIScrollBoard(int id, const CTQRect& rect, IGUIEnvironment* environment,
+                                 IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);
 }

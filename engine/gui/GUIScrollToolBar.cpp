@@ -41,8 +41,8 @@ CGUIButton* CGUIScrollToolBar::GetItem(int index) const {
 CGUIButton* CGUIScrollToolBar::AddItem() {
     if (m_items.size() >= kMaxItems)
         return nullptr;
-    auto* item = new CGUIButton(static_cast<int>(m_items.size()), CTQRect(0.0f, 0.0f, 0.0f, 0.0f), m_environment,
-                                this);
+    auto* item = new CGUIButton(static_cast<int>(m_items.size()), CTQRect(0.0f, 0.0f, 0.0f, 0.0f),
+                                m_environment, this);
     m_items.push_back(item);
     Layout();
     return item;

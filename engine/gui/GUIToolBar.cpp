@@ -182,7 +182,8 @@ bool CGUIToolBar::Add(int index, const std::u16string& name, int count, ITexture
     return true;
 }
 
-bool CGUIToolBar::Append(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip, int limit) {
+bool CGUIToolBar::Append(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip,
+                         int limit) {
     if (name.empty())
         return false;
     for (int i = 0; i < GetCount(); ++i) {
@@ -319,7 +320,8 @@ ISprite* CGUIToolBar::LoadSprite(const char* key) {
             const CTQSize* size = texture->GetSize();
             CTQRect clip(0.0f, 0.0f, size->width, size->height);
             skin->GetfieldRect("CLIP", clip);
-            sprite = table.Engine()->SpriteCreate(texture, clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
+            sprite =
+                table.Engine()->SpriteCreate(texture, clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
         }
     }
     skin->Freefield();
@@ -335,7 +337,8 @@ void CGUIToolBar::LoadAttributes(const char* table, bool onStack) {
     CTQSize item = m_itemSize;
     skin->GetfieldSize("SUBITEM_SIZE", item);
     m_itemSize = item;
-    SetSpacing(skin->Getfieldfloat("TOOLBAR_SWIDTH", m_spaceW), skin->Getfieldfloat("TOOLBAR_SHIGHT", m_spaceH));
+    SetSpacing(skin->Getfieldfloat("TOOLBAR_SWIDTH", m_spaceW),
+               skin->Getfieldfloat("TOOLBAR_SHIGHT", m_spaceH));
     if (ISprite* background = LoadSprite("TOOLBAR_BK_IMG")) {
         DropSprite(m_background);
         m_background = background;
@@ -366,8 +369,8 @@ void CGUIToolBar::DrawCounters(bool withNumberBack, ISprite* numberBack) {
         }
         if (!slot.caption.empty()) {
             CTQColor old = font->SetColor(slot.captionColor);
-            font->Draw(std::trunc(r.x1 + 1.0f), std::trunc(r.y1 + m_itemSize.height - 14.0f), slot.caption.c_str(),
-                       m_zValue);
+            font->Draw(std::trunc(r.x1 + 1.0f), std::trunc(r.y1 + m_itemSize.height - 14.0f),
+                       slot.caption.c_str(), m_zValue);
             font->SetColor(old);
         }
     }
@@ -397,13 +400,14 @@ void CGUIToolBar::Draw() {
 // ---------------------------------------------------------------------------
 // CGUIMultiToolBar
 
-CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent,
-                                   const CTQSize& itemSize, int flag)
+CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment,
+                                   IGUIElement* parent, const CTQSize& itemSize, int flag)
     : CGUIToolBar(id, rect, environment, parent, itemSize), m_flag(flag) {
     SetTypeName(kTypeName);
     CTQSize s = GetAbsoluteSize();
-    m_perPage = std::max(Fit(s.width, m_itemSize.width, m_spaceW), 1) *
-                std::max(Fit(s.height - kPagerHeight, m_itemSize.height, m_spaceH), 1);
+    long long cells = static_cast<long long>(std::max(Fit(s.width, m_itemSize.width, m_spaceW), 1)) *
+                      std::max(Fit(s.height - kPagerHeight, m_itemSize.height, m_spaceH), 1);
+    m_perPage = static_cast<int>(std::min<long long>(cells, kMaxSlots));
     m_slotCount = m_perPage;
     m_prev = new CGUIButton(kPrevId, CTQRect(0.0f, 0.0f, 0.0f, 0.0f), environment, this);
     m_next = new CGUIButton(kNextId, CTQRect(0.0f, 0.0f, 0.0f, 0.0f), environment, this);
@@ -485,8 +489,10 @@ void CGUIMultiToolBar::PlacePager() {
         return;
     CTQSize s = GetAbsoluteSize();
     float y = std::max(s.height - kPagerHeight, 0.0f);
-    m_prev->SetRect(0.0f, y, kPagerButtonWidth, kPagerHeight);
-    m_next->SetRect(std::max(s.width - kPagerButtonWidth, 0.0f), y, kPagerButtonWidth, kPagerHeight);
+    if (!m_pagerSkinned) {
+        m_prev->SetRect(0.0f, y, kPagerButtonWidth, kPagerHeight);
+        m_next->SetRect(std::max(s.width - kPagerButtonWidth, 0.0f), y, kPagerButtonWidth, kPagerHeight);
+    }
     m_label->SetRect(kPagerButtonWidth, y, std::max(s.width - 2.0f * kPagerButtonWidth, 0.0f), kPagerHeight);
 }
 
@@ -496,6 +502,7 @@ void CGUIMultiToolBar::OnSlotsChanged() {
     if (m_page >= std::max(GetPages(), 1))
         m_page = 0;
     m_label->SetText(PageText());
+    PlacePager();
 }
 
 bool CGUIMultiToolBar::AddToBlank(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip,
@@ -565,6 +572,7 @@ void CGUIMultiToolBar::LoadAttributes(const char* table, bool onStack) {
         if (skin->IsTable(-1)) {
             std::u16string text = button->GetText();
             button->LoadAttributes(nullptr, true);
+            m_pagerSkinned = true;
             if (button->GetText().empty())
                 button->SetText(text);
         }
@@ -581,8 +589,6 @@ void CGUIMultiToolBar::Draw() {
         IGUIElement::Draw();
         return;
     }
-    if (m_prev->GetAbsoluteSize().width <= 0.0f)
-        PlacePager();
     const CTQRect& r = m_absRect;
     int cx = 0, cy = 0, cw = 0, ch = 0;
     engine->GfxGetClipping(&cx, &cy, &cw, &ch);
@@ -600,7 +606,8 @@ void CGUIMultiToolBar::Draw() {
         if (m_emptyImage != nullptr && m_slots[static_cast<size_t>(i)].icon == nullptr)
             tessel::gui::DrawStretched(engine, m_emptyImage, slot);
         if (m_boxWidth > 0 && m_boxColor.a > 0.0f)
-            engine->RenderBox(slot.x1, slot.y1, slot.x2, slot.y2, m_boxColor.GetHWColor(), m_boxWidth, m_zValue);
+            engine->RenderBox(slot.x1, slot.y1, slot.x2, slot.y2, m_boxColor.GetHWColor(), m_boxWidth,
+                              m_zValue);
     }
     IGUIElement::Draw();
     if (m_currentImage != nullptr && m_current >= 0 && IsShown(m_current))

@@ -35,7 +35,8 @@ public:
     // icon on first use. False for an empty name, a slot that does not exist
     // or holds another name, or when `limit` is not -1 and the total would
     // pass it.
-    bool Add(int index, const std::u16string& name, int count, ITexture* icon, const CTQRect& clip, int limit);
+    bool Add(int index, const std::u16string& name, int count, ITexture* icon, const CTQRect& clip,
+             int limit);
     // Add at the first slot that has neither icon nor name (false when none).
     bool Append(const std::u16string& name, int count, ITexture* icon, const CTQRect& clip, int limit);
     bool Sub(int index, int amount);
@@ -47,7 +48,8 @@ public:
     std::u16string GetItemName(int index) const;
     bool SetItemTip(int index, IGUIElement* tip);
     bool SetTextTip(int index, const std::u16string& text, const CTQColor& color);
-    bool SetItemTextTip(int index, const std::u16string& text, const CTQColor& background, const CTQColor& color);
+    bool SetItemTextTip(int index, const std::u16string& text, const CTQColor& background,
+                        const CTQColor& color);
     CGUIButton* GetIcon(int index) const;
 
     void SetItemSize(const CTQSize& size);
@@ -163,5 +165,7 @@ private:
     ISprite* m_itemBack = nullptr;
     CGUIButton* m_prev = nullptr;
     CGUIButton* m_next = nullptr;
+    // The skin placed the page buttons: they stay where it put them.
+    bool m_pagerSkinned = false;
     CGUIStaticText* m_label = nullptr;
 };

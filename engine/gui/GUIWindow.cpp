@@ -85,6 +85,14 @@ CGUIModalScreen* CGUIWindow::MakeModal() {
     return screen;
 }
 
+bool CGUIWindow::AddChild(IGUIElement* child) {
+    if (!IGUIElement::AddChild(child))
+        return false;
+    if (m_close != nullptr && child != m_close)
+        BringToTrail(m_close);
+    return true;
+}
+
 void CGUIWindow::SetBkImage(ITexture* texture) {
     if (texture != nullptr)
         texture->Grab();
@@ -98,9 +106,9 @@ void CGUIWindow::SetBkImage(ITexture* texture) {
 CGUIButton* CGUIWindow::GetCloseButton(bool create) {
     if (m_close == nullptr && create) {
         float w = GetAbsoluteSize().width;
-        m_close = new CGUIButton(kCloseButtonId,
-                                 CTQRect(w - kCloseSize - 2.0f, 2.0f, w - 2.0f, 2.0f + kCloseSize), m_environment,
-                                 this);
+        m_close =
+            new CGUIButton(kCloseButtonId, CTQRect(w - kCloseSize - 2.0f, 2.0f, w - 2.0f, 2.0f + kCloseSize),
+                           m_environment, this);
         // The window keeps the reference the button was made with.
     }
     return m_close;
@@ -213,8 +221,7 @@ bool CGUIWindow::OnEvent(const InputEvent& event) {
             m_lastY = y;
             m_dragging = true;
         }
-        // A child that holds the focus keeps it.
-        if (m_environment != nullptr && !FocusWithin(m_environment, this))
+        if (m_environment != nullptr && !m_environment->IsFocus(this))
             m_environment->SetFocus(this);
         BringToFront();
         return true;
@@ -296,7 +303,7 @@ bool CGUIModalScreen::AddChild(IGUIElement* child) {
 void CGUIModalScreen::ShowModal() {
     SetEnable(true);
     SetVisible(true);
-    if (m_environment != nullptr && !FocusWithin(m_environment, this))
+    if (m_environment != nullptr)
         m_environment->SetFocus(this);
     m_fading = true;
     m_fadeStarted = false;

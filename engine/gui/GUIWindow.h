@@ -42,6 +42,8 @@ public:
     void LoadAttributes(const char* table, bool onStack) override;
     // Also removes the window's modal screen.
     void Remove() override;
+    // The close button stays the last child, drawn and hit over the others.
+    bool AddChild(IGUIElement* child) override;
     // Leave: the window takes the focus and its modal screen starts fading.
     void ShowModal() override;
 

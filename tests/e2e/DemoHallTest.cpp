@@ -335,3 +335,110 @@ TEST(EndToEnd, DemoHallShowsTheRoomList) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo hall's picture after a few frames, logged in to the development
+// server with the demo installation the build put beside the test program.
+void CaptureDemoHall(platform::image::Image& image) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string hallPackage = read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+    devserver::Options options;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* file : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
+        std::string bytes = read(bin + file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        dir.Write(file, bytes);
+    }
+    {
+        CTQPackageWriter login;
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
+    }
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
+    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
+    app->RunMainLoop();
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    server.Stop();
+    std::string png = read(dir.Path() + "hall.png");
+    platform::SetProgramDirectory("");
+    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
+    ASSERT_GE(image.width, 1024);
+    ASSERT_GE(image.height, 200);
+}
+
+// The notice window in the hall's top-right corner: its frame (the title line
+// over the window's colour), the room entries running through its scroll
+// board, and the tool bar's item icons with their counts.
+TEST(EndToEnd, DemoHallShowsTheNoticeWindow) {
+    platform::image::Image image;
+    ASSERT_NO_FATAL_FAILURE(CaptureDemoHall(image));
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+    };
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto frame = [&](uint32_t c) { return near(c, 46, 30, 18); };
+    auto titleBar = [&](uint32_t c) { return near(c, 150, 70, 24); };
+    auto white = [&](uint32_t c) { return near(c, 255, 255, 255); };
+    // The window's colour at its corners and edges (x 730..1010, y 20..190),
+    // the backdrop just outside it.
+    for (auto [x, y] : {std::pair{734, 186}, std::pair{1006, 186}, std::pair{734, 64}, std::pair{1006, 140}})
+        EXPECT_TRUE(frame(at(x, y))) << x << "," << y;
+    EXPECT_FALSE(frame(at(726, 100)));
+    EXPECT_FALSE(frame(at(1014, 100)));
+    EXPECT_FALSE(frame(at(870, 194)));
+    // The title line: its colour over the top and the white title at its left.
+    EXPECT_GT(count(730, 20, 1010, 48, titleBar), 4000);
+    EXPECT_GT(count(740, 24, 820, 44, white), 40);
+    EXPECT_EQ(count(850, 24, 980, 44, white), 0);
+    // The close button's "X" at the top right.
+    EXPECT_GT(count(986, 24, 1006, 44, white), 4);
+    // The scroll board (x 740..1000, y 56..80): dark, with the first room
+    // entry coming in from the right in yellow.
+    EXPECT_GT(count(740, 56, 1000, 80, [&](uint32_t c) { return near(c, 16, 10, 6); }), 3000);
+    int entry = count(900, 56, 1000, 80, [&](uint32_t c) { return near(c, 255, 220, 120); });
+    EXPECT_GT(entry, 10);
+    EXPECT_EQ(count(740, 56, 780, 80, [&](uint32_t c) { return near(c, 255, 220, 120); }), 0);
+    // The tool bar (x 740..1000, y 110..150): four icons of the button strip's
+    // looks in their slots, the empty slots in the bar's colour.
+    auto green = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    auto light = [&](uint32_t c) { return near(c, 0x43, 0xA0, 0x47); };
+    auto grey = [&](uint32_t c) { return near(c, 0x80, 0x80, 0x80); };
+    EXPECT_GT(count(741, 111, 775, 145, green), 400);                                            // slot 0
+    EXPECT_GT(count(785, 111, 819, 145, light), 400);                                            // slot 1
+    EXPECT_GT(count(829, 111, 863, 145, grey), 400);                                             // slot 2
+    EXPECT_GT(count(873, 111, 907, 145, green), 400);                                            // slot 3
+    EXPECT_GT(count(917, 111, 951, 145, [&](uint32_t c) { return near(c, 70, 48, 30); }), 1000); // empty
+    // The counts in white at the slots' bottom right ("12" in slot 0).
+    EXPECT_GT(count(755, 128, 776, 146, white), 8);
+}
+
+} // namespace

@@ -16,7 +16,8 @@ CGUIScrollBoard* Board(const Args& a, int i) {
 
 int RESAddScrollBoard(lua_State* L) {
     Args a(L, 3);
-    return PushHandle(L, CreateWidget(a, EGUIK_SCROLL_BOARD, true, 0, 1, 2, GUICreateArgs{}), "GUIScrollBoard");
+    return PushHandle(L, CreateWidget(a, EGUIK_SCROLL_BOARD, true, 0, 1, 2, GUICreateArgs{}),
+                      "GUIScrollBoard");
 }
 
 // A line: its text, and its colour (opaque black without a colour text).

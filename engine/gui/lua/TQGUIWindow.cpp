@@ -70,8 +70,9 @@ int Wnd_Close(lua_State*) {
 }
 
 const Function kFunctions[] = {
-    {"RESAddWindow", &RESAddWindow}, {"DYTAddWindow", &DYTAddWindow}, {"SetUseDrag", &SetUseDrag},
-    {"Leave", &Leave},               {"SetBkImage", &SetBkImage},     {"Wnd_Min", &Wnd_Min},
+    {"RESAddWindow", &RESAddWindow}, {"DYTAddWindow", &DYTAddWindow},
+    {"SetUseDrag", &SetUseDrag},     {"Leave", &Leave},
+    {"SetBkImage", &SetBkImage},     {"Wnd_Min", &Wnd_Min},
     {"Wnd_Close", &Wnd_Close},
 };
 

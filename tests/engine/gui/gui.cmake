@@ -14,5 +14,8 @@ tessel_test(gui_bars_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBarTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_bars_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
+target_sources(gui_bars_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/GUIWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIToolBarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FlashPlayerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIBarsLuaTest.cpp)
 # The demo hall's scripts that the GUI tests run as the hall does.
 target_compile_definitions(gui_tests PRIVATE DEMO_SCRIPT_DIR="${CMAKE_SOURCE_DIR}/content/demo/hall/Script")

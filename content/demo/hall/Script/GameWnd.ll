@@ -6,4 +6,5 @@ Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
 Hall\Script\hallscene.lua
 Hall\Script\roomlist.lua
+Hall\Script\hallwindow.lua
 Hall\Script\players.lua
