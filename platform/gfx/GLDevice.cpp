@@ -763,11 +763,20 @@ bool GLDevice::DoUploadCompressed(Texture& texture, int level, const void* block
 
 bool GLDevice::DoReadTexture(Texture& texture) {
     Texture::Native& native = NativeOf(texture);
-    if (!MakeCurrent() || native.framebuffer == 0)
+    if (!MakeCurrent() || native.texture == 0)
         return false;
-    BindFramebuffer(native.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<uint32_t>& pixels = PixelsOf(texture);
+    if (native.framebuffer == 0) {
+        // A texture of its own, as it was sent: the fourth byte of an
+        // X8R8G8B8 texture reads as given, as its locks always did.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        BindTexture(native.texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return glGetError() == GL_NO_ERROR;
+    }
+    BindFramebuffer(native.framebuffer);
     glReadPixels(0, 0, texture.Width(), texture.Height(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     if (glGetError() != GL_NO_ERROR)
         return false;
