@@ -152,6 +152,9 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     LoginToVideoRelay();
     platform::CreateCaret(hwnd, 0, 0);
     platform::SetCaretPos(100, 100);
+    // What the login dialog and the hall's loading freed (decoded pictures,
+    // script chunks) would otherwise stay resident for the hall's lifetime.
+    platform::ReturnFreeMemory();
 }
 
 bool CWBMainWnd::LoadHallScripts() {
