@@ -96,9 +96,10 @@ fi
 cp "$bin/hall-ready.png" "$run/hall.png"
 
 # One sample: seconds since the hall was shown, then kB of RssAnon, RssFile,
-# RssShmem, and from smaps the anonymous mappings split into the brk heap,
-# other anonymous mappings (mmap'd blocks, thread arenas, the driver's
-# buffers) and stacks.
+# RssShmem, and from smaps the anonymous pages split into the brk heap, other
+# anonymous mappings (large malloc blocks, thread arenas, the driver's
+# buffers), the copied-on-write pages of mapped libraries (their relocated
+# data: counted in RssAnon, but the libraries' own) and stacks.
 sample() {
   local t=$1
   awk -v t="$t" '
@@ -112,14 +113,15 @@ sample() {
     $1 == "Anonymous:" {
       if (name == "[heap]") heap += $2
       else if (name ~ /^\[stack/) stack += $2
+      else if (name ~ /^\//) libs += $2
       else other += $2
     }
-    END { printf "%d,%d,%d,%d,%d,%d,%d\n", t, anon, file, shmem, heap, other, stack }
+    END { printf "%d,%d,%d,%d,%d,%d,%d,%d\n", t, anon, file, shmem, heap, other, libs, stack }
   ' "/proc/$client/status" "/proc/$client/smaps"
 }
 
 echo "memory.sh: hall shown (picture: hall-ready.png); sampling pid $client for $seconds s every $interval s"
-echo "seconds,rss_anon_kb,rss_file_kb,rss_shmem_kb,heap_kb,anon_mmap_kb,stack_kb" >"$run/samples.csv"
+echo "seconds,rss_anon_kb,rss_file_kb,rss_shmem_kb,heap_kb,anon_mmap_kb,lib_cow_kb,stack_kb" >"$run/samples.csv"
 start=$(date +%s)
 while :; do
   now=$(($(date +%s) - start))
