@@ -152,6 +152,9 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     LoginToVideoRelay();
     platform::CreateCaret(hwnd, 0, 0);
     platform::SetCaretPos(100, 100);
+    // What the login dialog and the hall's loading freed (decoded pictures,
+    // script chunks) would otherwise stay resident for the hall's lifetime.
+    platform::ReturnFreeMemory();
 }
 
 bool CWBMainWnd::LoadHallScripts() {
@@ -221,11 +224,19 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
 namespace {
 std::u16string g_screenshotFile;
 int g_screenshotFrames = 0;
+bool g_screenshotCloses = true;
 } // namespace
 
 void CWBMainWnd::SetClosingScreenshot(std::u16string file, int frames) {
     g_screenshotFile = std::move(file);
     g_screenshotFrames = frames;
+    g_screenshotCloses = true;
+}
+
+void CWBMainWnd::SetReadyScreenshot(std::u16string file, int frames) {
+    g_screenshotFile = std::move(file);
+    g_screenshotFrames = frames;
+    g_screenshotCloses = false;
 }
 
 void CWBMainWnd::RunFrame() {
@@ -243,7 +254,8 @@ void CWBMainWnd::RunFrame() {
         // Read before the frame is presented: afterwards the back buffer's
         // contents are undefined.
         m_engine->SaveScreen(g_screenshotFile.c_str());
-        platform::PostMessage(m_window, WM_CLOSE, 0, 0);
+        if (g_screenshotCloses)
+            platform::PostMessage(m_window, WM_CLOSE, 0, 0);
     }
     m_engine->EndScene();
 }

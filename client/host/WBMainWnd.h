@@ -31,6 +31,9 @@ public:
     // frames the window writes its picture to `file` (PNG, a name in the
     // program directory) and closes. Off when the name is empty.
     static void SetClosingScreenshot(std::u16string file, int frames);
+    // The same picture, but the window goes on running (a measurement of the
+    // running hall waits for the file).
+    static void SetReadyScreenshot(std::u16string file, int frames);
 
     bool OnEvent(const InputEvent&) override { return false; }
 

@@ -41,6 +41,8 @@ const char* Usage() {
            "                                      login starts\n"
            "  TESSEL_HALL_SCREENSHOT=<file>       writes a PNG of the hall two seconds after\n"
            "                                      it opens, then ends the client\n"
+           "  TESSEL_HALL_READY=<file>            the same picture, but the client runs on\n"
+           "                                      (bench/memory.sh waits for it)\n"
            "File names are relative to the program directory. A login without user action\n"
            "needs auto-login in config.db (see democonfig --help).\n";
 }
@@ -88,6 +90,8 @@ int ClientMain(int argc, char** argv) {
     // screen writes a picture of the hall after two seconds and ends.
     if (const char* file = std::getenv("TESSEL_HALL_SCREENSHOT"); file != nullptr && *file != '\0')
         CWBMainWnd::SetClosingScreenshot(platform::Utf8ToWide(file), 50);
+    else if (const char* ready = std::getenv("TESSEL_HALL_READY"); ready != nullptr && *ready != '\0')
+        CWBMainWnd::SetReadyScreenshot(platform::Utf8ToWide(ready), 50);
     // TESSEL_LOGIN_SCREENSHOT=<file>: the login dialog's picture when the login starts.
     if (const char* file = std::getenv("TESSEL_LOGIN_SCREENSHOT"); file != nullptr && *file != '\0')
         CMainDlg::SetLoginScreenshot(platform::Utf8ToWide(file));

@@ -47,6 +47,10 @@ size_t CGUIFont::CachedGlyphBytes() {
     return g_glyphBytes;
 }
 
+size_t CGUIFont::LiveFontCount() {
+    return LiveFonts().size();
+}
+
 CGUIFont::CGUIFont(IGUIEnvironment* environment)
     : m_environment(environment), m_engine(environment != nullptr ? environment->GetEngine() : nullptr) {
     SetTypeName(u"GUIFont");

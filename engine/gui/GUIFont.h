@@ -29,6 +29,8 @@ public:
     static constexpr size_t kGlyphCacheBytes = size_t(4) << 20;
     // Texture bytes the glyphs of all live fonts keep now.
     static size_t CachedGlyphBytes();
+    // Fonts alive now (every environment's).
+    static size_t LiveFontCount();
     // The largest size a font takes, in pixels; larger ones are taken as this.
     static constexpr int kMaxSize = 128;
 

@@ -162,6 +162,8 @@ uint32_t* Texture::Lock(bool readOnly, int x, int y, int w, int h) {
             return nullptr;
         m_gpuNewer = false;
     }
+    if (m_pixels.empty() && (m_device == nullptr || !m_device->RestorePixels(*this)))
+        return nullptr;
     m_locked = true;
     m_lockReadOnly = readOnly;
     m_lockX = x;
@@ -265,6 +267,11 @@ void Device::ReleaseTextures() {
     s.remap = false;
     s.target = nullptr;
     for (Texture* texture : s.textures) {
+        // A texture that outlives the device keeps its pixels: those left to
+        // the GPU come back first (as transparent black if they cannot).
+        if (texture->m_pixels.empty() && !texture->m_isPage && !IsCompressed(texture->m_format) &&
+            !RestorePixels(*texture))
+            texture->m_pixels.assign(static_cast<size_t>(texture->m_width) * texture->m_height, 0u);
         DoDestroyTexture(*texture);
         texture->m_native = Texture::Native{};
         texture->m_device = nullptr;
@@ -309,10 +316,27 @@ void Device::FlushIfUsing(const Texture& texture) {
 void Device::UpdateTexture(Texture& texture, int x, int y, int w, int h) {
     // Primitives already handed to the device were drawn with the old pixels.
     FlushIfUsing(texture);
-    if (texture.m_page != nullptr)
-        UploadToPage(texture);
-    else
-        DoUpdateTexture(texture, x, y, w, h);
+    if (texture.m_page != nullptr) {
+        UploadToPage(texture); // a cell is sent whole, from its pixels: they stay
+        return;
+    }
+    // A large picture would otherwise take its memory twice, once here and once
+    // in the driver; the few textures that scripts lock again keep theirs.
+    if (DoUpdateTexture(texture, x, y, w, h) && !texture.m_keepPixels && !texture.m_renderTarget &&
+        texture.m_pixels.size() >= kGpuOnlyPixels)
+        std::vector<uint32_t>().swap(texture.m_pixels);
+}
+
+bool Device::RestorePixels(Texture& texture) {
+    if (texture.m_renderTarget || texture.m_isPage || IsCompressed(texture.m_format))
+        return false;
+    texture.m_pixels.assign(static_cast<size_t>(texture.m_width) * static_cast<size_t>(texture.m_height), 0u);
+    if (!DoReadTexture(texture)) {
+        std::vector<uint32_t>().swap(texture.m_pixels);
+        return false;
+    }
+    texture.m_keepPixels = true;
+    return true;
 }
 
 // ---- the atlas -------------------------------------------------------------------------------
@@ -769,6 +793,10 @@ RecordingDevice::RecordingDevice(const DeviceSetup& setup) : Device(setup) {
     EnableRecording();
 }
 
+RecordingDevice::~RecordingDevice() {
+    ReleaseTextures(); // while the pixels sent to it can still be given back
+}
+
 std::vector<RecordedCall> RecordingDevice::CallsOf(RecordedCall::Kind kind) const {
     std::vector<RecordedCall> out;
     for (const RecordedCall& call : m_calls)
@@ -810,7 +838,37 @@ bool RecordingDevice::DoReadBack(std::vector<uint32_t>& pixels, int& width, int&
 
 bool RecordingDevice::DoCreateTexture(Texture& texture) {
     NativeOf(texture).id = m_nextId++;
+    if (!texture.IsRenderTarget() && !PixelsOf(texture).empty())
+        m_uploaded[NativeOf(texture).id] = PixelsOf(texture);
     return true;
+}
+
+bool RecordingDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
+    auto it = m_uploaded.find(NativeOf(texture).id);
+    const std::vector<uint32_t>& pixels = PixelsOf(texture);
+    if (it == m_uploaded.end() || it->second.size() != pixels.size())
+        return false;
+    const size_t width = static_cast<size_t>(texture.Width());
+    for (int r = y; r < y + h; ++r)
+        std::copy(pixels.begin() + static_cast<ptrdiff_t>(r * width + x),
+                  pixels.begin() + static_cast<ptrdiff_t>(r * width + x + w),
+                  it->second.begin() + static_cast<ptrdiff_t>(r * width + x));
+    return true;
+}
+
+bool RecordingDevice::DoReadTexture(Texture& texture) {
+    if (texture.IsRenderTarget())
+        return true; // nothing draws into them here: the pixels in memory stay
+    auto it = m_uploaded.find(NativeOf(texture).id);
+    std::vector<uint32_t>& pixels = PixelsOf(texture);
+    if (it == m_uploaded.end() || it->second.size() != pixels.size())
+        return false;
+    pixels = it->second;
+    return true;
+}
+
+void RecordingDevice::DoDestroyTexture(Texture& texture) {
+    m_uploaded.erase(NativeOf(texture).id);
 }
 
 bool RecordingDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,

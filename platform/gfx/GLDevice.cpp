@@ -95,6 +95,12 @@ constexpr size_t kSegmentBytes = kMaxBatchVertices * sizeof(Vertex);
 constexpr size_t kVertexBufferBytes = kSegments * kSegmentBytes;
 constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
 
+// Frames the CPU may present ahead of the GPU. Without a bound a software
+// rasteriser queues every frame the CPU hands it (frames that draw nothing but
+// a clear take no vertex segment, so the segments' fences never hold them
+// back) and keeps the memory of the longest queue it ever had.
+constexpr size_t kFramesInFlight = 2;
+
 GLuint CompileShader(GLenum type, const std::string& source) {
     GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -222,6 +228,8 @@ private:
     void ApplyDepthTest(bool on);
     // Leaves the vertex buffer's segment in use for the next one.
     void NextSegment();
+    // Fences the presented frame; waits while kFramesInFlight are not drawn yet.
+    void EndFrame();
     void UseProgram(Program& program, const Matrix& transform);
     GLuint FramebufferOf(const Texture* target) const {
         return target != nullptr ? NativeOf(*target).framebuffer : m_fbo;
@@ -238,6 +246,8 @@ private:
     int m_width = 0, m_height = 0;
     size_t m_vboOffset = 0; // next free byte of the vertex buffer
     GLsync m_segmentFences[kSegments] = {};
+    // The frames presented and not yet drawn by the GPU, oldest first.
+    GLsync m_frameFences[kFramesInFlight] = {};
     bool m_s3tc = false;
     bool m_headless = false; // a video driver without a display (offscreen, dummy)
 
@@ -264,6 +274,9 @@ GLDevice::~GLDevice() {
         DestroyBackBuffer();
         glDeleteSamplers(2, m_samplers);
         for (GLsync& fence : m_segmentFences)
+            if (fence != nullptr)
+                glDeleteSync(fence);
+        for (GLsync& fence : m_frameFences)
             if (fence != nullptr)
                 glDeleteSync(fence);
         glDeleteBuffers(1, &m_vbo);
@@ -640,12 +653,25 @@ void GLDevice::NextSegment() {
     }
 }
 
+void GLDevice::EndFrame() {
+    // The oldest frame must be drawn before one more is handed over.
+    if (GLsync oldest = m_frameFences[0]) {
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        while (state == GL_TIMEOUT_EXPIRED)
+            state = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 100000000);
+        glDeleteSync(oldest);
+    }
+    std::copy(m_frameFences + 1, m_frameFences + kFramesInFlight, m_frameFences);
+    m_frameFences[kFramesInFlight - 1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void GLDevice::DoPresent() {
     if (!MakeCurrent())
         return;
     if (m_headless) {
         // Nothing shows the window: the frame is only sent on its way.
         NextSegment();
+        EndFrame();
         glFlush();
         return;
     }
@@ -661,6 +687,7 @@ void GLDevice::DoPresent() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     m_applied.framebuffer = m_fbo;
     NextSegment();
+    EndFrame();
 }
 
 bool GLDevice::DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) {
@@ -788,11 +815,20 @@ bool GLDevice::DoUploadCompressed(Texture& texture, int level, const void* block
 
 bool GLDevice::DoReadTexture(Texture& texture) {
     Texture::Native& native = NativeOf(texture);
-    if (!MakeCurrent() || native.framebuffer == 0)
+    if (!MakeCurrent() || native.texture == 0)
         return false;
-    BindFramebuffer(native.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<uint32_t>& pixels = PixelsOf(texture);
+    if (native.framebuffer == 0) {
+        // A texture of its own, as it was sent: the fourth byte of an
+        // X8R8G8B8 texture reads as given, as its locks always did.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        BindTexture(native.texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return glGetError() == GL_NO_ERROR;
+    }
+    BindFramebuffer(native.framebuffer);
     glReadPixels(0, 0, texture.Width(), texture.Height(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     if (glGetError() != GL_NO_ERROR)
         return false;

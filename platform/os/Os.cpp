@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,7 +50,16 @@ uint32_t TickCount() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    // Also the free pages inside the heap, not only its top.
+    malloc_trim(0);
+#endif
+}
 
 void DebugOutput(std::string_view utf8) {
     // One write per call keeps lines from different threads whole.
@@ -62,7 +72,9 @@ void DebugOutput(std::string_view utf8) {
     }
 }
 
-void DebugOutput(WStringView text) { DebugOutput(WideToUtf8(text)); }
+void DebugOutput(WStringView text) {
+    DebugOutput(WideToUtf8(text));
+}
 
 LocalTime LocalTimeOfDay() {
     std::time_t now = std::time(nullptr);

@@ -2,6 +2,7 @@
 // procedure, visibility, geometry, styles, focus, activation and capture.
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "WindowState.h"
@@ -667,13 +668,26 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     {
         std::lock_guard<std::mutex> lock(G().mutex);
         r = w->rect;
+        // Positions and sizes can come from scripts: the far edge must stay
+        // an int, so a window placed near the limit is placed at it instead.
+        auto limit = [](long long origin, long long extent) {
+            return static_cast<int>(
+                std::clamp<long long>(origin, INT_MIN, std::max<long long>(INT_MIN, INT_MAX - extent)));
+        };
+        const long long width = std::max<long long>(0, static_cast<long long>(r.right) - r.left);
+        const long long height = std::max<long long>(0, static_cast<long long>(r.bottom) - r.top);
+        if (!(flags & SWP_NOMOVE)) {
+            x = limit(x, width);
+            y = limit(y, height);
+        }
         if (!(flags & SWP_NOMOVE) && (x != r.left || y != r.top)) {
             moved = true;
-            r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+            r = RECT{x, y, limit(x + width, 0), limit(y + height, 0)};
         }
-        cx = std::max(cx, 0);
-        cy = std::max(cy, 0);
-        if (!(flags & SWP_NOSIZE) && (cx != r.right - r.left || cy != r.bottom - r.top)) {
+        cx = static_cast<int>(std::clamp<long long>(cx, 0, INT_MAX - static_cast<long long>(r.left)));
+        cy = static_cast<int>(std::clamp<long long>(cy, 0, INT_MAX - static_cast<long long>(r.top)));
+        if (!(flags & SWP_NOSIZE) && (cx != static_cast<long long>(r.right) - r.left ||
+                                      cy != static_cast<long long>(r.bottom) - r.top)) {
             sized = true;
             r.right = r.left + cx;
             r.bottom = r.top + cy;

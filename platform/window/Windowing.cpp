@@ -146,6 +146,11 @@ bool InitWindowing() {
     // The click that activates a window also reaches it, as on the system we model.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Windows drawn in memory (the dialogs) show their frames through the video
+    // driver's own frame buffer. SDL's default would make each of them an
+    // OpenGL renderer of its own (a context, its compiled shaders, buffers and
+    // a texture of the window's size) only to copy a bitmap.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         DebugOutput(std::string("platform: cannot start video: ") + SDL_GetError() + "\n");
         return false;
@@ -158,6 +163,10 @@ bool InitWindowing() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into a back buffer of its own and only copies it to the
+    // window, so the window's surface needs no depth or stencil buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // The GL library stays loaded while video runs. Otherwise SDL unloads the
     // driver with the last GL window and loads it again for the next one, which
     // is slow and costs the driver's set-up every time.

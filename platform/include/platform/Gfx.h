@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Export.h"
@@ -121,9 +122,14 @@ struct Viewport {
 };
 
 // A texture of a device: level 0 plus optional mip levels. Textures of 32-bit
-// formats are managed: the device keeps their pixels in memory as well, so a
-// lock costs nothing, reads answer at once and a device reset loses nothing.
-// Render targets are drawn into by the GPU; a lock reads them back first.
+// formats are managed: their pixels can always be locked, read and written, and
+// a device reset loses nothing. Small textures (atlas cells among them) keep
+// their pixels in memory as well, so a lock costs nothing. A large texture
+// leaves its pixels to the GPU once they have been sent there, so that a
+// picture does not take its memory twice; the first lock after that reads
+// them back, and from then on the texture keeps them (it is one that is
+// locked). Render targets are drawn into by the GPU; a lock reads them back
+// first.
 //
 // A texture may outlive its device (scripts can hold textures past shutdown):
 // it then keeps its pixels but draws as no texture.
@@ -157,6 +163,8 @@ public:
     // the mip levels).
     void Unlock();
     bool IsLocked() const { return m_locked; }
+    // Whether level 0's pixels are in memory now (else only on the GPU).
+    bool HoldsPixels() const { return !m_pixels.empty(); }
 
     // The blocks of one mip level of a compressed texture, as a DDS file holds
     // them. False for other formats, a level out of range or a wrong size.
@@ -186,8 +194,9 @@ private:
     bool m_locked = false;
     bool m_lockReadOnly = false;
     int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
-    bool m_gpuNewer = false; // a render target drawn since its pixels were read
-    bool m_isPage = false;   // an atlas page: the device's own, never locked
+    bool m_gpuNewer = false;   // a render target drawn since its pixels were read
+    bool m_keepPixels = false; // locked again after its pixels were left to the GPU
+    bool m_isPage = false;     // an atlas page: the device's own, never locked
     Texture* m_page = nullptr;
     int m_pageX = 0, m_pageY = 0;
     // The stream (counted by the device's draw calls) that last took a primitive
@@ -195,6 +204,10 @@ private:
     mutable uint64_t m_queuedIn = 0;
     Native m_native;
 };
+
+// Textures of their own with at least this many pixels (256 KB) leave their
+// pixels to the GPU after an upload.
+constexpr size_t kGpuOnlyPixels = 65536;
 
 // Most vertices one draw call takes: 16384 quads.
 constexpr size_t kMaxBatchVertices = 65536;
@@ -344,8 +357,9 @@ protected:
     virtual void DoPresent() = 0;
     virtual bool DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
     // Texture storage: create it (32-bit formats from the managed pixels), send
-    // a rectangle of the managed pixels, send one compressed level, read a render
-    // target into the managed pixels, destroy it.
+    // a rectangle of the managed pixels, send one compressed level, read level 0
+    // of a render target or a 32-bit texture into the managed pixels (sized by
+    // the caller), destroy it.
     virtual bool DoCreateTexture(Texture& texture) = 0;
     virtual bool DoUpdateTexture(Texture& texture, int x, int y, int w, int h) = 0;
     virtual bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) = 0;
@@ -375,6 +389,9 @@ private:
     void FlushIfUsing(const Texture& texture);
     // After a write to the managed pixels of the rectangle: the GPU's copy.
     void UpdateTexture(Texture& texture, int x, int y, int w, int h);
+    // Gets back the pixels a large texture left to the GPU (transparent black
+    // when the GPU cannot give them).
+    bool RestorePixels(Texture& texture);
     // The atlas: placing a new texture on a page (false: it needs a texture of
     // its own), sending its pixels to its cell, leaving the page.
     bool PlaceOnPage(Texture& texture);
@@ -417,6 +434,7 @@ private:
 class PLATFORM_API RecordingDevice final : public Device {
 public:
     explicit RecordingDevice(const DeviceSetup& setup);
+    ~RecordingDevice() override;
     const std::vector<RecordedCall>& Calls() const { return m_calls; }
     // The recorded calls of one kind, in order.
     std::vector<RecordedCall> CallsOf(RecordedCall::Kind kind) const;
@@ -432,10 +450,10 @@ protected:
     void DoPresent() override {}
     bool DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     bool DoCreateTexture(Texture& texture) override;
-    bool DoUpdateTexture(Texture&, int, int, int, int) override { return true; }
+    bool DoUpdateTexture(Texture& texture, int x, int y, int w, int h) override;
     bool DoUploadCompressed(Texture&, int, const void*, size_t) override { return true; }
-    bool DoReadTexture(Texture&) override { return true; }
-    void DoDestroyTexture(Texture&) override {}
+    bool DoReadTexture(Texture& texture) override;
+    void DoDestroyTexture(Texture& texture) override;
     bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                        int rowLength) override;
     bool DoSupportsCompressed() const override { return Setup().compressedTextures; }
@@ -443,6 +461,8 @@ protected:
 
 private:
     std::vector<RecordedCall> m_calls;
+    // What the textures of their own were sent, as a GPU would hold it, by id.
+    std::unordered_map<uintptr_t, std::vector<uint32_t>> m_uploaded;
     uint32_t m_cleared = 0xFF000000u;
     uintptr_t m_nextId = 1;
 };

@@ -24,6 +24,12 @@ PLATFORM_API uint32_t TickCount();
 
 PLATFORM_API void SleepMs(unsigned milliseconds);
 
+// Gives the memory the allocator holds free back to the system. For the end of
+// a phase that freed much (the login dialog, a hall's loading): the allocator
+// keeps freed blocks for reuse otherwise, and they stay in the process's
+// resident memory.
+PLATFORM_API void ReturnFreeMemory();
+
 // The debugger's output line. Standard error stands in for the debugger; the text
 // is written as is (callers end their lines themselves).
 PLATFORM_API void DebugOutput(std::string_view utf8);

@@ -19,6 +19,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "PackageWriter.h"
 #include "core/TQEngineImpl.h"
+#include "gui/GUIEnvironment.h"
+#include "gui/GUIFont.h"
 #include "host/WBMainWnd.h"
 #include "net/ByteBuffer.h"
 #include "platform/Media.h"
@@ -268,6 +270,13 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
             ASSERT_TRUE(runFrame());
         lua_gc(L, LUA_GCCOLLECT, 0);
         heap = HeapInUse();
+        std::printf(
+            "settled: heap %.1f MiB, atlas pages %d, fonts %zu, glyph bytes %.1f MiB\n", heap / 1048576.0,
+            [&] {
+                auto* e = dynamic_cast<CTQEngineImpl*>(wnd->GetEngine());
+                return e != nullptr && e->GetDevice() != nullptr ? e->GetDevice()->AtlasPages() : -1;
+            }(),
+            CGUIFont::LiveFontCount(), CGUIFont::CachedGlyphBytes() / 1048576.0);
         // Small textures share the graphics device's atlas pages, whose storage
         // the drawing driver keeps on the heap a whole page at a time: one small
         // texture that outlives the release (a named animation's frame, which
@@ -291,6 +300,18 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
     // registry for the life of the process: it is started before the first
     // measurement, so its one-time start is not counted as growth.
     platform::media::Player::Open(m_install + "hall/Script/script.tqp");
+    // Fonts are named resources of the GUI environment: whoever adds one (a
+    // made-up name from a call included), it stays as long as the environment,
+    // at most kMaxFonts of them, each with its face and its caches of glyph
+    // metrics. The table is filled before the first measurement for the same
+    // reason as the media framework is started: a cache full to its bound is
+    // not growth with the calls. Room is left for the calls to add fonts of
+    // their own, so that font creation still meets their arguments.
+    const size_t fontsToAdd = CGUIEnvironment::kMaxFonts -
+                              std::min<size_t>(CGUIEnvironment::kMaxFonts, CGUIFont::LiveFontCount() + 16);
+    const std::string fill = "for i = 1, " + std::to_string(fontsToAdd) +
+                             " do TQGUI.ENV.DYTAddFont('fuzz font ' .. i, 'fuzz', 12, false, 0) end";
+    ASSERT_EQ(luaL_dostring(L, fill.c_str()), 0) << lua_tostring(L, -1);
     settledHeap(heapFresh);
     ASSERT_TRUE(runCalls(std::min(calls / 10, 5000LL))) << "the window or the phase ended during the run";
     settledHeap(heapBefore);

@@ -599,6 +599,55 @@ TEST_F(GLDeviceTest, TexturesOutliveTheDevice) {
     texture->Unlock();
 }
 
+// A large texture's pixels live on the GPU only after their upload: it still
+// draws them, a lock reads them back exactly (an X8R8G8B8 texture's fourth
+// byte as given), writes after that reach the GPU, and a texture that
+// outlives the device still has them.
+TEST_F(GLDeviceTest, LargeTexturesReadTheirPixelsBackFromTheGpu) {
+    constexpr int S = 256;
+    std::vector<uint32_t> pixels(S * S);
+    for (int i = 0; i < S * S; ++i)
+        pixels[static_cast<size_t>(i)] = (i % 2 ? 0xFF0000FFu : 0xFFFF0000u) ^ static_cast<uint32_t>(i << 8);
+    std::unique_ptr<Texture> texture = MakeTexture(S, S, pixels);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->HoldsPixels());
+    m_device->Clear(0xFF000000u, false);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(texture.get());
+    // Texels 0..7 of the first row, one per pixel.
+    TexturedQuad(0, 0, 8, 1, 0, 0, 8.0f / S, 1.0f / S);
+    m_device->EndScene();
+    std::vector<uint32_t> p = Read();
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(At(p, x, 0), pixels[static_cast<size_t>(x)]) << x;
+
+    const uint32_t* all = texture->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), all));
+    texture->Unlock();
+    uint32_t* one = texture->Lock(false, 3, 0, 1, 1);
+    ASSERT_NE(one, nullptr);
+    *one = 0xFF00FF00u;
+    texture->Unlock();
+    ASSERT_TRUE(m_device->BeginScene());
+    TexturedQuad(0, 0, 8, 1, 0, 0, 8.0f / S, 1.0f / S);
+    m_device->EndScene();
+    EXPECT_EQ(At(Read(), 3, 0), 0xFF00FF00u);
+
+    std::unique_ptr<Texture> opaque = m_device->CreateTexture(S, S, TextureFormat::X8R8G8B8, 1);
+    ASSERT_NE(opaque, nullptr);
+    uint32_t* o = opaque->Lock(false, 0, 0, 0, 0);
+    ASSERT_NE(o, nullptr);
+    o[S * S - 1] = 0x00123456u;
+    opaque->Unlock();
+    EXPECT_FALSE(opaque->HoldsPixels());
+    m_device.reset();
+    const uint32_t* last = opaque->Lock(true, S - 1, S - 1, 1, 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(*last, 0x00123456u);
+    opaque->Unlock();
+}
+
 TEST(GLDeviceCreation, RefusesWindowsWithoutASurface) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_TRUE(platform::InitWindowing());

@@ -641,3 +641,63 @@ TEST(GfxMatrix, RowVectorConventions) {
 }
 
 } // namespace
+
+namespace {
+
+// Large textures leave their pixels to the GPU after an upload; whatever is
+// locked later reads what was written, and a texture locked again keeps its
+// pixels from then on. Small ones, render targets and textures that outlive
+// the device keep theirs.
+TEST(RecordingDevice, LargeTexturesLeaveTheirPixelsToTheGpuAndGetThemBack) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto large = device->CreateTexture(256, 256, TextureFormat::A8R8G8B8, 1);
+    auto small = device->CreateTexture(128, 64, TextureFormat::A8R8G8B8, 1);
+    auto target = device->CreateRenderTarget(256, 256, false);
+    ASSERT_TRUE(large && small && target);
+    for (Texture* t : {large.get(), small.get()}) {
+        uint32_t* p = t->Lock(false, 0, 0, 0, 0);
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < t->Width() * t->Height(); ++i)
+            p[i] = 0xFF000000u | static_cast<uint32_t>(i);
+        t->Unlock();
+    }
+    EXPECT_FALSE(large->HoldsPixels());
+    EXPECT_TRUE(small->HoldsPixels());
+    target->Lock(false, 0, 0, 0, 0);
+    target->Unlock();
+    EXPECT_TRUE(target->HoldsPixels());
+
+    // A read of one pixel brings the whole level back, as it was written.
+    const uint32_t* p = large->Lock(true, 5, 3, 1, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(*p, 0xFF000000u | (3 * 256 + 5));
+    large->Unlock();
+    EXPECT_TRUE(large->HoldsPixels());
+    // A rectangle written now reaches the GPU and the pixels stay.
+    uint32_t* q = large->Lock(false, 10, 10, 2, 2);
+    ASSERT_NE(q, nullptr);
+    q[0] = 0x12345678u;
+    large->Unlock();
+    EXPECT_TRUE(large->HoldsPixels());
+
+    // A second large texture outlives the device with its pixels.
+    auto kept = device->CreateTexture(512, 128, TextureFormat::X8R8G8B8, 1);
+    ASSERT_NE(kept, nullptr);
+    uint32_t* k = kept->Lock(false, 0, 0, 0, 0);
+    ASSERT_NE(k, nullptr);
+    k[512 * 127 + 511] = 0x00ABCDEFu; // the fourth byte as given
+    kept->Unlock();
+    EXPECT_FALSE(kept->HoldsPixels());
+    device.reset();
+    EXPECT_FALSE(kept->IsAlive());
+    const uint32_t* last = kept->Lock(true, 511, 127, 1, 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(*last, 0x00ABCDEFu);
+    kept->Unlock();
+    const uint32_t* written = large->Lock(true, 10, 10, 1, 1);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(*written, 0x12345678u);
+    large->Unlock();
+}
+
+} // namespace

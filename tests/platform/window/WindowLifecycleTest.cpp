@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <climits>
+
 #include "WindowTestSupport.h"
 
 // Creation and destruction, the default window procedure, visibility, geometry
@@ -230,6 +232,32 @@ TEST_F(WindowTest, SetWindowPosMovesAndSizesWithMessagesOnlyForWhatChanged) {
     EXPECT_EQ(r.top, 6);
     EXPECT_EQ(r.right, 205);
     EXPECT_EQ(r.bottom, 156);
+}
+
+// A script can place a window anywhere: near the integer limits the window
+// keeps its size and its far edge stays representable.
+TEST_F(WindowTest, SetWindowPosNearTheIntegerLimitsKeepsTheEdgesInRange) {
+    HWND hwnd = Create(WS_POPUP, 0, 0, 160, 120);
+    struct Case {
+        int x, y, cx, cy;
+        UINT flags;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MAX, 0, 0, SWP_NOSIZE, {INT_MAX - 160, INT_MAX - 120, INT_MAX, INT_MAX}},
+        {INT_MIN, INT_MIN, 0, 0, SWP_NOSIZE, {INT_MIN, INT_MIN, INT_MIN + 160, INT_MIN + 120}},
+        {10, 20, INT_MAX, INT_MAX, 0, {10, 20, INT_MAX, INT_MAX}},
+        {-5, -6, 30, 40, 0, {-5, -6, 25, 34}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::SetWindowPos(hwnd, nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER));
+        RECT r;
+        platform::GetWindowRect(hwnd, &r);
+        EXPECT_EQ(r.left, c.expected.left) << c.x;
+        EXPECT_EQ(r.top, c.expected.top) << c.y;
+        EXPECT_EQ(r.right, c.expected.right) << c.x;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.y;
+    }
 }
 
 TEST(WindowCentring, CenterRectCentresThenKeepsInsideTheArea) {
