@@ -3,8 +3,10 @@
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
+#include "gui/GUIEditBox.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
+#include "gui/GUIMultiLineEditBox.h"
 #include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
@@ -44,6 +46,11 @@ IGUIElement* MakeAnimationImage(IGUIEnvironment* env, IGUIElement* parent, const
     return image;
 }
 
+IGUIElement* MakeMultiLineEditBox(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                                  bool fromSkin) {
+    return new CGUIMultiLineEditBox(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
@@ -58,9 +65,9 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"list report", nullptr, true, true},
     {"tab control", nullptr, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
-    {"edit box", nullptr, true, true},
+    {"edit box", &Make<CGUIEditBox>, true, true},
     {"combo box", nullptr, true, false},
-    {"multi-line edit box", nullptr, true, false},
+    {"multi-line edit box", &MakeMultiLineEditBox, true, false},
     {"scroll board", nullptr, true, true},
     {"tool bar", nullptr, true, true},
     {"multi tool bar", nullptr, true, true},

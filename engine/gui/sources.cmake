@@ -1,6 +1,8 @@
 target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIAnimationImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIEditBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUICheckBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIEnvironment.cpp
@@ -14,6 +16,8 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUICheckBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEditBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIMultiLineEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIElem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEnv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImage.cpp

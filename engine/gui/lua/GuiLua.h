@@ -45,6 +45,8 @@ using tessel::lua::RectArg;
 bool SizeArg(const Args& a, int i, CTQSize& out);
 bool PointArg(const Args& a, int i, CTQVector& out);
 bool ColorArg(const Args& a, int i, CTQColor& out);
+// The colour rule of a user's text in the multi-line edit box.
+CTQColor UserTextColor(const char* text);
 
 // The parent argument of a creation function: nil means the root; anything
 // else must be a live element (false: a handle that names none creates nothing).
@@ -64,6 +66,8 @@ void RegisterImageListTable(lua_State* L);
 void RegisterButtonTable(lua_State* L);
 void RegisterCheckBoxTable(lua_State* L);
 void RegisterAnimationImageTable(lua_State* L);
+void RegisterEditBoxTable(lua_State* L);
+void RegisterMultiLineEditBoxTable(lua_State* L);
 
 // Sets t[name] = fn for each entry into the table on top of the stack.
 struct Function {

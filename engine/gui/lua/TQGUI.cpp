@@ -151,6 +151,7 @@ const WidgetTable kWidgetTables[] = {
     {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
     {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
     {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
+    {"EBX", &RegisterEditBoxTable},     {"MEB", &RegisterMultiLineEditBoxTable},
 };
 
 } // namespace
