@@ -46,7 +46,7 @@ bool SizeArg(const Args& a, int i, CTQSize& out);
 bool PointArg(const Args& a, int i, CTQVector& out);
 bool ColorArg(const Args& a, int i, CTQColor& out);
 // The colour rule of a user's text in the multi-line edit box.
-CTQColor UserTextColor(const char* text);
+TQ_API CTQColor UserTextColor(const char* text);
 
 // The parent argument of a creation function: nil means the root; anything
 // else must be a live element (false: a handle that names none creates nothing).
