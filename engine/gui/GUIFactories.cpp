@@ -7,6 +7,14 @@
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIMultiLineEditBox.h"
+#include "gui/GUIContainer.h"
+#include "gui/GUIFlash.h"
+#include "gui/GUIHtmlView.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollBoard.h"
+#include "gui/GUIScrollToolBar.h"
+#include "gui/GUIToolBar.h"
+#include "gui/GUIWindow.h"
 #include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
@@ -51,6 +59,31 @@ IGUIElement* MakeMultiLineEditBox(IGUIEnvironment* env, IGUIElement* parent, con
     return new CGUIMultiLineEditBox(a.id, Place(a, fromSkin), env, parent, a.flag);
 }
 
+IGUIElement* MakeScrollBar(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIScrollBar(a.flag, a.id, Place(a, fromSkin), env, parent);
+}
+
+IGUIElement* MakeWindow(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return CGUIWindow::Create(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
+IGUIElement* MakeToolBar(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIToolBar(a.id, Place(a, fromSkin), env, parent, a.itemSize);
+}
+
+IGUIElement* MakeMultiToolBar(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                              bool fromSkin) {
+    return new CGUIMultiToolBar(a.id, Place(a, fromSkin), env, parent, a.itemSize, a.flag2);
+}
+
+IGUIElement* MakeFlash(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIFlash(a.id, Place(a, fromSkin), env, parent, fromSkin ? std::u16string() : a.text);
+}
+
+IGUIElement* MakeModalScreen(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs&, bool) {
+    return new CGUIModalScreen(env, parent);
+}
+
 // One entry per kind, in the order of EGUI_ELEMENT_KIND. A widget class joins
 // by naming its maker here.
 const FactoryEntry kFactories[EGUIK_COUNT] = {
@@ -58,8 +91,8 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"image", &MakeImage, true, true},
     {"image list", &Make<CGUIImageList>, true, true},
     {"static text", &MakeStaticText, true, true},
-    {"window", nullptr, true, true},
-    {"scroll tool bar", nullptr, true, true},
+    {"window", &MakeWindow, true, true},
+    {"scroll tool bar", &Make<CGUIScrollToolBar>, true, true},
     {"context menu", nullptr, true, true},
     {"list icon", nullptr, true, true},
     {"list report", nullptr, true, true},
@@ -68,19 +101,19 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"edit box", &Make<CGUIEditBox>, true, true},
     {"combo box", nullptr, true, false},
     {"multi-line edit box", &MakeMultiLineEditBox, true, false},
-    {"scroll board", nullptr, true, true},
-    {"tool bar", nullptr, true, true},
-    {"multi tool bar", nullptr, true, true},
+    {"scroll board", &Make<CGUIScrollBoard>, true, true},
+    {"tool bar", &MakeToolBar, true, true},
+    {"multi tool bar", &MakeMultiToolBar, true, true},
     {"animation image", &MakeAnimationImage, true, true},
     {"tree", nullptr, true, false},
     {"list office", nullptr, true, false},
-    {"HTML view", nullptr, true, false},
-    {"Flash view", nullptr, true, true},
+    {"HTML view", &Make<CGUIHtmlView>, true, false},
+    {"Flash view", &MakeFlash, true, true},
     {"list window", nullptr, true, false},
-    {"scroll bar", nullptr, false, true},
-    {"scroll bar with arrows", nullptr, false, true},
-    {"modal screen", nullptr, false, true},
-    {"container", nullptr, false, true},
+    {"scroll bar", &MakeScrollBar, false, true},
+    {"scroll bar with arrows", &Make<CGUIScrollBarEx>, false, true},
+    {"modal screen", &MakeModalScreen, false, true},
+    {"container", &Make<CGUIContainer>, false, true},
 };
 
 } // namespace

@@ -11,6 +11,15 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIFont.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImageList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIToolBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBoard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIContainer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIHtmlView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollToolBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIFlash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIStaticText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
@@ -23,4 +32,10 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImageList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIStaticText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIScrollBoard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIScrollToolBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIToolBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIContainer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIHtmlView.cpp
 )

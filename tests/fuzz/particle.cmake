@@ -16,7 +16,7 @@ if(TESSEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/fuzz_particle_definition)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME fuzz_particle_definition
-    COMMAND fuzz_particle_definition -max_total_time=20 -rss_limit_mb=2048 -timeout=10 ${work}
+    COMMAND fuzz_particle_definition -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work}
             ${CMAKE_CURRENT_LIST_DIR}/corpus/particle)
   set_tests_properties(fuzz_particle_definition PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()

@@ -9,7 +9,7 @@ if(TESSEL_FUZZ)
   target_link_options(fuzz_wave PRIVATE -fsanitize=fuzzer,address,undefined)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/fuzz_wave)
   file(MAKE_DIRECTORY ${work})
-  add_test(NAME fuzz_wave COMMAND fuzz_wave -max_total_time=20 -rss_limit_mb=2048 -timeout=10 ${work}
+  add_test(NAME fuzz_wave COMMAND fuzz_wave -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work}
            ${CMAKE_CURRENT_LIST_DIR}/corpus/wave)
   set_tests_properties(fuzz_wave PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()

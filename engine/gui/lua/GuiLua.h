@@ -68,6 +68,13 @@ void RegisterCheckBoxTable(lua_State* L);
 void RegisterAnimationImageTable(lua_State* L);
 void RegisterEditBoxTable(lua_State* L);
 void RegisterMultiLineEditBoxTable(lua_State* L);
+void RegisterWindowTable(lua_State* L);
+void RegisterScrollBoardTable(lua_State* L);
+void RegisterScrollToolBarTable(lua_State* L);
+void RegisterToolBarTable(lua_State* L);
+void RegisterContainerTable(lua_State* L);
+void RegisterHtmlViewTable(lua_State* L);
+void RegisterMultiToolBarTable(lua_State* L);
 
 // Sets t[name] = fn for each entry into the table on top of the stack.
 struct Function {

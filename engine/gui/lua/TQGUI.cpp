@@ -152,6 +152,10 @@ const WidgetTable kWidgetTables[] = {
     {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
     {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
     {"EBX", &RegisterEditBoxTable},     {"MEB", &RegisterMultiLineEditBoxTable},
+    {"WIN", &RegisterWindowTable},      {"SBD", &RegisterScrollBoardTable},
+    {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
+    {"CTR", &RegisterContainerTable},   {"CBX", &RegisterHtmlViewTable},
+    {"MTB", &RegisterMultiToolBarTable},
 };
 
 } // namespace

@@ -8,3 +8,9 @@ tessel_test(gui_tests
           ${CMAKE_CURRENT_LIST_DIR}/GUIEditBoxTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBoxTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
+
+# Scroll bars, tool bars, windows, containers and the views.
+tessel_test(gui_bars_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBarTest.cpp
+  LIBS Tessel testsupport PkgConfig::LUA51)
+target_include_directories(gui_bars_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)

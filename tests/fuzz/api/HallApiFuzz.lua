@@ -28,6 +28,7 @@ local deny = {
     ConnectServer = "connects to whatever address the arguments name; tests stay on loopback",
     OpenFileDialog = "waits for a user in a modal dialog",
     SaveFileDialog = "waits for a user in a modal dialog",
+    Wnd_Close = "closes the main window, which ends the game phase",
 }
 local libraries = {
     string = true, table = true, math = true, io = true, os = true, debug = true,
