@@ -3,19 +3,19 @@
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
+#include "gui/GUIContainer.h"
 #include "gui/GUIEditBox.h"
+#include "gui/GUIFlash.h"
+#include "gui/GUIHtmlView.h"
 #include "gui/GUIImage.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIMultiLineEditBox.h"
-#include "gui/GUIContainer.h"
-#include "gui/GUIFlash.h"
-#include "gui/GUIHtmlView.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBoard.h"
 #include "gui/GUIScrollToolBar.h"
+#include "gui/GUIStaticText.h"
 #include "gui/GUIToolBar.h"
 #include "gui/GUIWindow.h"
-#include "gui/GUIStaticText.h"
 
 namespace tessel::gui {
 

@@ -5,6 +5,7 @@
 
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIDrawing.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ITQEngine.h"
@@ -61,6 +62,7 @@ CGUIMultiLineEditBox::CGUIMultiLineEditBox(int id, const CTQRect& rect, IGUIEnvi
                                            IGUIElement* parent, bool editable)
     : IGUIElement(id, rect, environment, parent), m_editable(editable) {
     SetTypeName(kTypeName);
+    m_bars = std::make_unique<CGUIScrollBars>(this);
 }
 
 CGUIMultiLineEditBox::~CGUIMultiLineEditBox() {
@@ -81,7 +83,19 @@ float CGUIMultiLineEditBox::LineHeight() {
 }
 
 CTQRect CGUIMultiLineEditBox::GetViewRect() const {
-    return m_absRect;
+    return m_bars->GetViewRect();
+}
+
+float CGUIMultiLineEditBox::GetScrollY() const {
+    return m_bars->GetOffsetY();
+}
+
+float CGUIMultiLineEditBox::GetScrollX() const {
+    return m_bars->GetOffsetX();
+}
+
+void CGUIMultiLineEditBox::UpdateRanges() {
+    m_bars->SetContentSize(AvailableWidth(), GetContentHeight());
 }
 
 float CGUIMultiLineEditBox::AvailableWidth() const {
@@ -101,11 +115,12 @@ float CGUIMultiLineEditBox::MaxScroll() const {
 void CGUIMultiLineEditBox::SetScrollY(float y) {
     if (!(y == y))
         y = 0.0f;
-    m_scrollY = std::clamp(y, 0.0f, MaxScroll());
+    UpdateRanges();
+    m_bars->Vertical()->SetPos(std::clamp(y, 0.0f, MaxScroll()));
 }
 
 void CGUIMultiLineEditBox::ScrollToBottom() {
-    m_scrollY = MaxScroll();
+    SetScrollY(MaxScroll());
 }
 
 void CGUIMultiLineEditBox::Tell(int kind) {
@@ -234,14 +249,16 @@ void CGUIMultiLineEditBox::Relayout() {
     m_layoutWidth = AvailableWidth();
     for (size_t i = 0; i < m_lines.size(); ++i)
         LayoutLine(i);
-    SetScrollY(m_scrollY);
+    SetScrollY(GetScrollY());
 }
 
 void CGUIMultiLineEditBox::OnSizeChanged() {
+    if (m_bars != nullptr)
+        m_bars->Layout();
     if (AvailableWidth() != m_layoutWidth)
         Relayout();
     else
-        SetScrollY(m_scrollY);
+        SetScrollY(GetScrollY());
 }
 
 // ---- lines ----
@@ -264,6 +281,8 @@ bool CGUIMultiLineEditBox::Append(std::u16string text, const CTQColor& color, bo
     }
     if (GetContentHeight() > GetViewRect().y2 - GetViewRect().y1)
         ScrollToBottom();
+    else
+        UpdateRanges();
     return true;
 }
 
@@ -313,7 +332,7 @@ void CGUIMultiLineEditBox::Clear() {
     m_rows.clear();
     m_penX = 0.0f;
     m_rowEnded = true;
-    m_scrollX = m_scrollY = 0.0f;
+    UpdateRanges();
     m_cursorLine = m_cursorIndex = 0;
     m_hitLine = -1;
     m_drawnFirst = m_drawnEnd = 0;
@@ -432,7 +451,11 @@ std::u16string CGUIMultiLineEditBox::GetString() const {
     return all;
 }
 
-IGUIElement* CGUIMultiLineEditBox::GetScrollBar(int) {
+IGUIElement* CGUIMultiLineEditBox::GetScrollBar(int which) {
+    if (which == 0)
+        return m_bars->Vertical();
+    if (which == 1)
+        return m_bars->Horizontal();
     return nullptr;
 }
 
@@ -447,12 +470,13 @@ void CGUIMultiLineEditBox::LoadAttributes(const char* table, bool onStack) {
     CTQScriptFile* skin = skinTable.Skin();
     if (!skinTable.IsOpen())
         return;
-    m_subScrollSize = skin->Getfieldfloat("SUBSCROLL_SIZE", 18.0f);
+    m_bars->LoadAttributes(skin);
     m_drawSide = skin->Getfieldbool("DRAWSIDE", false);
     CTQColor unused;
     skin->GetfieldColor("COLOR", unused);
     // The row spacing comes under the key of the vertical alignment.
     SetLineSpace(skin->Getfieldfloat("VALIGN", m_lineSpace));
+    Relayout();
 }
 
 // ---- hits and the caret ----
@@ -462,8 +486,8 @@ int CGUIMultiLineEditBox::LineAt(const CTQVector& point) const {
     if (m_rows.empty() ||
         !(point.x >= view.x1 && point.x < view.x2 && point.y >= view.y1 && point.y < view.y2))
         return -1;
-    const float y = point.y - view.y1 + m_scrollY;
-    const float x = point.x - view.x1 + m_scrollX;
+    const float y = point.y - view.y1 + GetScrollY();
+    const float x = point.x - view.x1 + GetScrollX();
     auto row =
         std::upper_bound(m_rows.begin(), m_rows.end(), y, [](float v, const Row& r) { return v < r.y; });
     if (row == m_rows.begin())
@@ -487,7 +511,7 @@ void CGUIMultiLineEditBox::PlaceCursorAt(const CTQVector& point) {
     const CTQRect view = GetViewRect();
     if (index < 0) {
         // Beyond the text: the end of the last line.
-        if (point.y - view.y1 + m_scrollY >= GetContentHeight()) {
+        if (point.y - view.y1 + GetScrollY() >= GetContentHeight()) {
             m_cursorLine = static_cast<int>(m_lines.size()) - 1;
             m_cursorIndex = static_cast<int>(m_lines.back().text.size());
         }
@@ -495,11 +519,11 @@ void CGUIMultiLineEditBox::PlaceCursorAt(const CTQVector& point) {
     }
     m_cursorLine = index;
     const Line& line = m_lines[static_cast<size_t>(index)];
-    const float x = point.x - view.x1 + m_scrollX;
+    const float x = point.x - view.x1 + GetScrollX();
     IGUIFont* font = DrawingFont();
     for (const Piece& piece : line.pieces) {
         if (!(x >= piece.x && x < piece.x + piece.width) ||
-            point.y - view.y1 + m_scrollY < m_rows[static_cast<size_t>(piece.row)].y)
+            point.y - view.y1 + GetScrollY() < m_rows[static_cast<size_t>(piece.row)].y)
             continue;
         if (piece.face != nullptr || font == nullptr) {
             m_cursorIndex = x < piece.x + piece.width * 0.5f ? piece.first : piece.first + piece.count;
@@ -545,8 +569,8 @@ bool CGUIMultiLineEditBox::CaretPoint(float& x, float& y, float& h) {
     }
     const Row& r = m_rows[static_cast<size_t>(row)];
     h = LineHeight();
-    x = view.x1 - m_scrollX + px;
-    y = view.y1 - m_scrollY + r.y + r.height - h;
+    x = view.x1 - GetScrollX() + px;
+    y = view.y1 - GetScrollY() + r.y + r.height - h;
     return true;
 }
 
@@ -665,7 +689,7 @@ bool CGUIMultiLineEditBox::OnEvent(const InputEvent& event) {
             return true;
         case EMIE_MOUSE_WHEEL:
             if (HasFocus()) {
-                SetScrollY(m_scrollY - event.mouse.wheel * kWheelStep);
+                SetScrollY(GetScrollY() - event.mouse.wheel * kWheelStep);
                 return true;
             }
             break;
@@ -743,7 +767,7 @@ void CGUIMultiLineEditBox::Draw() {
     tessel::gui::ClipScope clip(engine, view);
     if (clip.Empty() || m_lines.empty())
         return;
-    const float top = m_scrollY, bottom = m_scrollY + (view.y2 - view.y1);
+    const float top = GetScrollY(), bottom = GetScrollY() + (view.y2 - view.y1);
     // The first row that reaches into the view, and the first line on it.
     auto row = std::upper_bound(m_rows.begin(), m_rows.end(), top,
                                 [](float v, const Row& r) { return v < r.y + r.height; });
@@ -766,8 +790,8 @@ void CGUIMultiLineEditBox::Draw() {
             const Row& r = m_rows[static_cast<size_t>(p.row)];
             if (r.y + r.height <= top || r.y >= bottom)
                 continue;
-            const float x = view.x1 - m_scrollX + p.x;
-            const float y = view.y1 - m_scrollY + r.y + r.height - p.height;
+            const float x = view.x1 - GetScrollX() + p.x;
+            const float y = view.y1 - GetScrollY() + r.y + r.height - p.height;
             if (x >= view.x2 || x + p.width <= view.x1)
                 continue;
             CTQRect box(x, y, x + p.width, y + p.height);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/GUIScrollBars.h"
 #include "gui/GUITextInput.h"
 #include "tessel/gui/IGUIElement.h"
 
@@ -101,7 +102,8 @@ public:
     size_t GetLineCount() const { return m_lines.size(); }
     const Line& GetLine(size_t index) const { return m_lines[index]; }
     const std::vector<Row>& GetRows() const { return m_rows; }
-    float GetScrollY() const { return m_scrollY; }
+    float GetScrollY() const;
+    float GetScrollX() const;
     float GetContentHeight() const;
     // The view: the rectangle less the visible scroll bars.
     CTQRect GetViewRect() const;
@@ -125,6 +127,8 @@ private:
     void DropInlineAnims();
     void NewRow();
     void ScrollToBottom();
+    // The bars' ranges from the content's height.
+    void UpdateRanges();
     float MaxScroll() const;
     // The line and piece under a point, −1 when none.
     int LineAt(const CTQVector& point) const;
@@ -139,10 +143,9 @@ private:
     std::vector<Row> m_rows;
     std::unordered_map<std::u16string, std::shared_ptr<Face>> m_faces;
     std::vector<CGUIAnimationImage*> m_inlineAnims;
-    float m_scrollX = 0.0f;
-    float m_scrollY = 0.0f;
+    // The scroll bars hold the scroll offsets (their positions).
+    std::unique_ptr<CGUIScrollBars> m_bars;
     float m_lineSpace = 0.0f;
-    float m_subScrollSize = 18.0f;
     int m_limitText = -1;
     bool m_editable;
     bool m_drawSide = false;

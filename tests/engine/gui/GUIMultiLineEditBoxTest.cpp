@@ -7,10 +7,12 @@
 #include "GuiFixture.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIMultiLineEditBox.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/lua/GuiLua.h"
 #include "platform/Window.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/gui/IGUIFont.h"
+#include "tessel/resources/TQScriptFile.h"
 
 // The multi-line edit box: lines, wrapping, faces, hits and their events,
 // deleting lines, drawing only what is in view; its Lua table and the edit
@@ -226,6 +228,47 @@ TEST_F(GUIMultiLineEditBoxTest, InsertsKeepToTheLimitAndEditableBoxesTakeKeys) {
     EXPECT_FALSE(platform::IsTextInputOn(m_host));
     Key(VK_BACK, true);
     EXPECT_EQ(box->GetString(), u"你好世界们");
+}
+
+// The skin shows the vertical bar: the view is narrower by its thickness,
+// the bar's range is what does not fit, and moving the bar moves the view.
+TEST_F(GUIMultiLineEditBoxTest, TheScrollBarMovesTheView) {
+    REQUIRE_GUI(MakeEngine());
+    const std::string source = "CHAT = { RECT = '10,10,200,100', SUBSCROLL_SIZE = 16, ELIST_SCROLL_V = {} }";
+    CTQScriptFile* skin =
+        m_env->CreateSkinScript(u"s", source.c_str(), static_cast<unsigned>(source.size()), SCRIPTFILE_CHUNK);
+    ASSERT_NE(skin, nullptr);
+    m_env->SetSkinScript(skin);
+    GUICreateArgs args;
+    args.table = "CHAT";
+    auto* box = dynamic_cast<CGUIMultiLineEditBox*>(m_env->AddElement(EGUIK_MULTI_LINE_EDIT_BOX, true, args));
+    ASSERT_NE(box, nullptr);
+    auto* bar = dynamic_cast<CGUIScrollBar*>(box->GetScrollBar(0));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_FALSE(box->GetScrollBar(1)->IsVisible());
+    EXPECT_EQ(box->GetScrollBar(2), nullptr);
+    CTQRect view = box->GetViewRect();
+    EXPECT_FLOAT_EQ(view.x2 - view.x1, 184.0f);
+    for (int i = 0; i < 30; ++i)
+        box->AddTextLine(std::u16string(30, u'字'), true); // each wraps to the narrower view
+    for (const auto& p : box->GetLine(0).pieces)
+        EXPECT_LE(p.x + p.width, 184.0f);
+    EXPECT_FLOAT_EQ(bar->GetRange(), box->GetContentHeight() - 100.0f);
+    EXPECT_FLOAT_EQ(box->GetScrollY(), bar->GetRange()); // new lines keep the view at the bottom
+    bar->SetPos(24.0f);
+    EXPECT_FLOAT_EQ(box->GetScrollY(), 24.0f);
+    CTQEngineImpl* engine = CTQEngineImpl::Instance();
+    engine->BeginScene(nullptr);
+    m_env->Draw();
+    engine->EndScene();
+    EXPECT_EQ(box->GetDrawnFirst(), static_cast<int>(24.0f / box->GetRows()[0].height) /
+                                        (box->GetLine(0).lastRow - box->GetLine(0).firstRow + 1));
+    box->MoveScrollBarLeft(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(bar->GetAbsoluteRect().x1, 10.0f);
+    box->Clear();
+    EXPECT_FLOAT_EQ(bar->GetRange(), 0.0f);
+    EXPECT_FLOAT_EQ(box->GetScrollY(), 0.0f);
 }
 
 // ---- the Lua tables ----
