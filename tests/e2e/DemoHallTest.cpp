@@ -20,6 +20,13 @@
 
 namespace {
 
+// The hall's picture taken by DemoHallShowsItsGuiPage (the client logs in once
+// per process), kept for the tests after it that check other parts of the hall.
+platform::image::Image& HallPicture() {
+    static platform::image::Image picture;
+    return picture;
+}
+
 // The demo installation's hall, as the build made it beside the test program:
 // its GUI page is built from a skin script and drawn over the backdrop, and
 // the hall's picture shows the page's text where the skin puts it, and the
@@ -71,6 +78,7 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     platform::SetProgramDirectory("");
     platform::image::Image image;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
+    HallPicture() = image;
     ASSERT_GE(image.width, 712);
     ASSERT_GE(image.height, 340);
     auto at = [&](int x, int y) {
@@ -145,6 +153,52 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
         return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 120 && (c & 0xFF) < 110;
     };
     EXPECT_GT(count(700, 656, 1010, 690, starlight), 40);
+}
+
+// The chat area at the right (x 770-1014, y 370-640): the log's background,
+// its first line in red, the second in blue with the face picture (the green
+// square of the button strip) in place of its code, and the line the hall
+// typed into the input box and sent with Enter, appended in black.
+TEST(EndToEnd, DemoHallShowsItsChatArea) {
+    const platform::image::Image& image = HallPicture();
+    ASSERT_FALSE(image.pixels.empty()) << "the hall's picture of DemoHallShowsItsGuiPage";
+    ASSERT_GE(image.width, 1014);
+    ASSERT_GE(image.height, 640);
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+    };
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    // The log's background where no text reaches, and the input's white.
+    EXPECT_TRUE(near(at(1008, 600), 250, 250, 255));
+    EXPECT_TRUE(near(at(1008, 630), 255, 255, 255));
+    // Rows of 12-pixel text 4 pixels apart, the second 16 pixels high (the face).
+    auto red = [&](uint32_t c) { return near(c, 200, 30, 30); };
+    auto blue = [&](uint32_t c) { return near(c, 0, 0, 255); };
+    auto black = [&](uint32_t c) { return near(c, 0, 0, 0); };
+    auto faceGreen = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    EXPECT_GT(count(770, 370, 1014, 386, red), 60);
+    EXPECT_EQ(count(770, 388, 1014, 640, red), 0);
+    EXPECT_GT(count(770, 386, 1014, 406, blue), 60);
+    EXPECT_EQ(count(770, 370, 1014, 385, blue), 0);
+    // The face: a whole 16 x 16 square on the blue line's row.
+    EXPECT_EQ(count(770, 386, 1014, 406, faceGreen), 256);
+    EXPECT_EQ(count(770, 406, 1014, 640, faceGreen), 0);
+    // The link line (purple) and, under it, the sent line in black; the
+    // input box is empty again.
+    EXPECT_GT(count(770, 406, 1014, 424, [&](uint32_t c) { return near(c, 128, 0, 160); }), 40);
+    EXPECT_GT(count(770, 424, 1014, 442, black), 60);
+    EXPECT_EQ(count(772, 616, 1012, 638, black), 0);
 }
 
 } // namespace

@@ -5,3 +5,4 @@ Hall\Script\guipage.lua
 Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
 Hall\Script\hallscene.lua
+Hall\Script\chat.lua

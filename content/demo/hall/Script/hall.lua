@@ -19,6 +19,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_particles then hall_particles.init() end
     if hall_buttons then hall_buttons() end
     if hall_scene then hall_scene_shown = hall_scene.init() end
+    if hall_chat then hall_chat.init() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
