@@ -521,6 +521,8 @@ bool CGUIEditBox::OnMouse(const InputEvent& event) {
             int position = PositionAt(event.mouse.x);
             if (event.mouse.x < m_absRect.x1)
                 position = Previous(m_firstVisible);
+            else if (event.mouse.x >= m_absRect.x2)
+                position = Next(GetLastVisible() + 1);
             MoveCaret(position, true);
             return true;
         }

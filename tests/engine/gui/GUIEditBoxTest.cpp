@@ -349,6 +349,17 @@ TEST_F(GUIEditBoxTest, TheWindowFollowsTheCaretAndTheMousePlacesIt) {
     Mouse(EMIE_LMOUSE_PRESSED_DOWN, 11, 20);
     EXPECT_EQ(box->GetCaret(), 3);
     EXPECT_EQ(Events(EGET_EDITBOX_MOUSELDOWN), 4);
+    // Dragging past the right edge scrolls the window a character a move.
+    box->SetReadOnly(false);
+    box->SetText(std::u16string(40, u'm'));
+    Mouse(EMIE_LMOUSE_LEFT_UP, 11, 20);
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 11, 20);
+    const int lastShown = box->GetLastVisible();
+    Mouse(EMIE_MOUSE_MOVED, 90, 20);
+    Mouse(EMIE_MOUSE_MOVED, 91, 20);
+    EXPECT_EQ(box->GetCaret(), lastShown + 3); // one character past the window, twice
+    EXPECT_GT(box->GetFirstVisible(), 0);
+    EXPECT_EQ(box->GetSelectionStart(), 0);
 }
 
 TEST_F(GUIEditBoxTest, TheCaretBlinksEverySixHundredMilliseconds) {
