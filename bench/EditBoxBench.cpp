@@ -25,7 +25,8 @@ std::u16string ChatLine(int i) {
     return line;
 }
 
-double Measure(drawbench::Host& host, IGUIEnvironment* env, CGUIMultiLineEditBox* box, int lines, int frames) {
+double Measure(drawbench::Host& host, IGUIEnvironment* env, CGUIMultiLineEditBox* box, int lines,
+               int frames) {
     box->Clear();
     for (int i = 0; i < lines; ++i)
         box->AddUserColorText(ChatLine(i), CTQColor(0.1f, 0.1f, 0.1f, 1.0f), true);
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     unsigned smallCalls = host.Impl()->GetFrameStats().drawCalls;
     double large = Measure(host, env, box, 5000, args.frames);
     unsigned largeCalls = host.Impl()->GetFrameStats().drawCalls;
-    std::printf("edit box lines=50 ms/frame=%.3f drawcalls=%u lines=5000 ms/frame=%.3f drawcalls=%u ratio=%.3f\n",
-                small, smallCalls, large, largeCalls, small > 0 ? large / small : 0.0);
+    std::printf(
+        "edit box lines=50 ms/frame=%.3f drawcalls=%u lines=5000 ms/frame=%.3f drawcalls=%u ratio=%.3f\n",
+        small, smallCalls, large, largeCalls, small > 0 ? large / small : 0.0);
     return 0;
 }
