@@ -4,8 +4,11 @@
 // A frame should cost what the lines in view cost, whatever the log holds.
 // Prints ms/frame of both and their ratio.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DrawWorkload.h"
 #include "gui/GUIMultiLineEditBox.h"
@@ -50,12 +53,27 @@ int main(int argc, char** argv) {
     box->SetBkColor(CTQColor(1.0f, 1.0f, 1.0f, 1.0f));
     box->AddFaceImage(u"/01", host.Texture());
     box->AddFaceImageA(u"/02", host.Texture(), CTQRect(0, 0, 16, 16));
-    double small = Measure(host, env, box, 50, args.frames);
-    unsigned smallCalls = host.Impl()->GetFrameStats().drawCalls;
-    double large = Measure(host, env, box, 5000, args.frames);
-    unsigned largeCalls = host.Impl()->GetFrameStats().drawCalls;
-    std::printf(
-        "edit box lines=50 ms/frame=%.3f drawcalls=%u lines=5000 ms/frame=%.3f drawcalls=%u ratio=%.3f\n",
-        small, smallCalls, large, largeCalls, small > 0 ? large / small : 0.0);
+    // Glyphs are made on first use: one untimed pass meets them all.
+    Measure(host, env, box, 50, 20);
+    // Interleaved runs (the machine's load changes under a benchmark); the
+    // medians are printed.
+    const char* runsText = std::getenv("BENCH_RUNS");
+    const int runs = runsText != nullptr && std::atoi(runsText) > 0 ? std::atoi(runsText) : 5;
+    std::vector<double> small, large;
+    unsigned smallCalls = 0, largeCalls = 0;
+    for (int run = 0; run < runs; ++run) {
+        small.push_back(Measure(host, env, box, 50, args.frames));
+        smallCalls = host.Impl()->GetFrameStats().drawCalls;
+        large.push_back(Measure(host, env, box, 5000, args.frames));
+        largeCalls = host.Impl()->GetFrameStats().drawCalls;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double s = median(small), l = median(large);
+    std::printf("edit box runs=%d lines=50 ms/frame=%.3f drawcalls=%u lines=5000 ms/frame=%.3f drawcalls=%u "
+                "ratio=%.3f\n",
+                runs, s, smallCalls, l, largeCalls, s > 0 ? l / s : 0.0);
     return 0;
 }
