@@ -67,6 +67,8 @@ public:
     void SetPressed(bool pressed);
     void SetTabStyle(bool on) { m_tabStyle = on; }
     bool IsHovered() const { return m_hovered; }
+    // Whether the hover look shows (a tab that becomes active drops it).
+    void SetHovered(bool hovered) { m_hovered = hovered; }
     void FitToImage();
     void SetAnimation(IAnimation* animation);
     bool SetCurrentAnim(const char16_t* name);

@@ -3,7 +3,9 @@
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIButton.h"
 #include "gui/GUICheckBox.h"
+#include "gui/GUIComboBox.h"
 #include "gui/GUIContainer.h"
+#include "gui/GUIContextMenu.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIFlash.h"
 #include "gui/GUIHtmlView.h"
@@ -14,7 +16,9 @@
 #include "gui/GUIScrollBoard.h"
 #include "gui/GUIScrollToolBar.h"
 #include "gui/GUIStaticText.h"
+#include "gui/GUITabControl.h"
 #include "gui/GUIToolBar.h"
+#include "gui/GUITree.h"
 #include "gui/GUIWindow.h"
 
 namespace tessel::gui {
@@ -59,6 +63,16 @@ IGUIElement* MakeMultiLineEditBox(IGUIEnvironment* env, IGUIElement* parent, con
     return new CGUIMultiLineEditBox(a.id, Place(a, fromSkin), env, parent, a.flag);
 }
 
+IGUIElement* MakeTabControl(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                            bool fromSkin) {
+    // The direction is a number to scripts (1 stacked); `flag` set asks for stacked tabs too.
+    return new CGUITabControl(a.id, Place(a, fromSkin), env, parent, a.flag ? 1 : a.flag2);
+}
+
+IGUIElement* MakeComboBox(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
+    return new CGUIComboBox(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
 IGUIElement* MakeScrollBar(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a, bool fromSkin) {
     return new CGUIScrollBar(a.flag, a.id, Place(a, fromSkin), env, parent);
 }
@@ -93,19 +107,19 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"static text", &MakeStaticText, true, true},
     {"window", &MakeWindow, true, true},
     {"scroll tool bar", &Make<CGUIScrollToolBar>, true, true},
-    {"context menu", nullptr, true, true},
+    {"context menu", &Make<CGUIContextMenu>, true, true},
     {"list icon", nullptr, true, true},
     {"list report", nullptr, true, true},
-    {"tab control", nullptr, true, true},
+    {"tab control", &MakeTabControl, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
     {"edit box", &Make<CGUIEditBox>, true, true},
-    {"combo box", nullptr, true, false},
+    {"combo box", &MakeComboBox, true, false},
     {"multi-line edit box", &MakeMultiLineEditBox, true, false},
     {"scroll board", &Make<CGUIScrollBoard>, true, true},
     {"tool bar", &MakeToolBar, true, true},
     {"multi tool bar", &MakeMultiToolBar, true, true},
     {"animation image", &MakeAnimationImage, true, true},
-    {"tree", nullptr, true, false},
+    {"tree", &Make<CGUITree>, true, false},
     {"list office", nullptr, true, false},
     {"HTML view", &Make<CGUIHtmlView>, true, false},
     {"Flash view", &MakeFlash, true, true},

@@ -4,6 +4,8 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUICheckBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIComboBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIContextMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIEnvironment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIEvents.cpp
@@ -21,17 +23,23 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIStaticText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUITabControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUITree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUICheckBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIMultiLineEditBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIComboBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIElem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEnv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIImageList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIStaticText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUITabControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUITree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIScrollBoard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIScrollToolBar.cpp

@@ -155,6 +155,93 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     EXPECT_GT(count(700, 656, 1010, 690, starlight), 40);
 }
 
+// The hall's player panel (x 10-240, y 370-640): two tabs, the first active
+// (lighter face) and the second not; under them the friends' tree, its groups
+// open, group names in orange and player names in light grey on the tree's
+// dark ground, the part below the last name empty.
+TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string hallPackage = read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+    devserver::Options options;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* image : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
+        std::string bytes = read(bin + image);
+        ASSERT_FALSE(bytes.empty()) << image;
+        dir.Write(image, bytes);
+    }
+    {
+        CTQPackageWriter login;
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
+    }
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
+    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
+    app->RunMainLoop();
+    CWBMainWnd::SetClosingScreenshot(u"", 0);
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    server.Stop();
+
+    std::string png = read(dir.Path() + "hall.png");
+    platform::SetProgramDirectory("");
+    platform::image::Image image;
+    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
+    ASSERT_GE(image.width, 240);
+    ASSERT_GE(image.height, 640);
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+    };
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto active = [&](uint32_t c) { return near(c, 70, 110, 190); };
+    auto inactive = [&](uint32_t c) { return near(c, 40, 56, 96); };
+    auto ground = [&](uint32_t c) { return near(c, 20, 32, 56); };
+    auto orange = [&](uint32_t c) { return near(c, 255, 170, 60); };
+    auto light = [&](uint32_t c) { return near(c, 230, 230, 230); };
+    // The tab row, 80 x 24 each; the text "好友" / "玩家" in white on each.
+    EXPECT_GT(count(10, 370, 90, 394, active), 80 * 24 - 400);
+    EXPECT_EQ(count(10, 370, 90, 394, inactive), 0);
+    EXPECT_GT(count(90, 370, 170, 394, inactive), 80 * 24 - 400);
+    EXPECT_EQ(count(90, 370, 170, 394, active), 0);
+    for (int x : {10, 90})
+        EXPECT_GT(count(x, 370, x + 80, 394, [&](uint32_t c) { return near(c, 255, 255, 255); }), 20) << x;
+    EXPECT_EQ(count(172, 370, 240, 394, [&](uint32_t c) { return active(c) || inactive(c); }), 0);
+    // The tree: group heads from x 24, names 10 px further right.
+    EXPECT_GT(count(24, 396, 224, 418, orange), 20); // 我的好友
+    EXPECT_GT(count(34, 420, 200, 484, light), 60);  // 张伟 王芳 李娜
+    EXPECT_EQ(count(10, 420, 33, 484, light), 0);
+    EXPECT_GT(count(24, 486, 224, 508, orange), 20); // 同城玩家
+    EXPECT_GT(count(24, 554, 224, 576, orange), 10); // 黑名单
+    EXPECT_GT(count(34, 578, 200, 598, light), 10);  // 赵磊
+    // Below the last name only the tree's ground.
+    EXPECT_EQ(count(10, 604, 240, 640, ground), 230 * 36);
+}
+
 // The chat area at the right (x 770-1014, y 370-640): the log's background,
 // its first line in red, the second in blue with the face picture (the green
 // square of the button strip) in place of its code, and the line the hall

@@ -148,13 +148,15 @@ struct WidgetTable {
     Registrar fill;
 };
 const WidgetTable kWidgetTables[] = {
-    {"STX", &RegisterStaticTextTable},  {"IMG", &RegisterImageTable},
-    {"IMGLT", &RegisterImageListTable}, {"BTN", &RegisterButtonTable},
-    {"CKBX", &RegisterCheckBoxTable},   {"ANIM", &RegisterAnimationImageTable},
-    {"EBX", &RegisterEditBoxTable},     {"MEB", &RegisterMultiLineEditBoxTable},
-    {"WIN", &RegisterWindowTable},      {"SBD", &RegisterScrollBoardTable},
+    {"STX", &RegisterStaticTextTable},     {"IMG", &RegisterImageTable},
+    {"IMGLT", &RegisterImageListTable},    {"BTN", &RegisterButtonTable},
+    {"CKBX", &RegisterCheckBoxTable},      {"ANIM", &RegisterAnimationImageTable},
+    {"CBBX", &RegisterComboBoxTable},      {"MENU", &RegisterMenuTable},
+    {"TBCL", &RegisterTabControlTable},    {"TVN", &RegisterTreeTable},
+    {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},
+    {"EBX", &RegisterEditBoxTable},        {"MEB", &RegisterMultiLineEditBoxTable},
     {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
-    {"CTR", &RegisterContainerTable},   {"CBX", &RegisterHtmlViewTable},
+    {"CTR", &RegisterContainerTable},      {"CBX", &RegisterHtmlViewTable},
     {"MTB", &RegisterMultiToolBarTable},
 };
 

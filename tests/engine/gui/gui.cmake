@@ -4,7 +4,8 @@
 tessel_test(gui_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIElementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIEnvironmentTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GUIFontTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUILuaTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/GUIPictureTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GUIPictureTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUISelectTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GUISelectLuaTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GUIEditBoxTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBoxTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
@@ -14,3 +15,5 @@ tessel_test(gui_bars_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIScrollBarTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_bars_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
+# The demo hall's scripts that the GUI tests run as the hall does.
+target_compile_definitions(gui_tests PRIVATE DEMO_SCRIPT_DIR="${CMAKE_SOURCE_DIR}/content/demo/hall/Script")

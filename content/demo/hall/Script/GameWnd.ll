@@ -6,3 +6,4 @@ Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
 Hall\Script\hallscene.lua
 Hall\Script\chat.lua
+Hall\Script\players.lua

@@ -20,6 +20,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_buttons then hall_buttons() end
     if hall_scene then hall_scene_shown = hall_scene.init() end
     if hall_chat then hall_chat.init() end
+    if hall_players then hall_players() end
 end
 
 function l_GameWnd:lf_FrameUpdate()
