@@ -24,15 +24,21 @@ public:
             return;
         Release();
         m_window = window;
+        Holder() = this;
         platform::CreateCaret(window, 1, caretHeight > 0 ? caretHeight : 1);
         platform::SetTextInput(window, true);
     }
 
+    // Only the box that holds the text input last switches it off: one that
+    // lost the focus unawares must not take it from the box that has it now.
     void Release() {
         if (m_window == nullptr)
             return;
-        platform::DestroyCaret();
-        platform::SetTextInput(m_window, false);
+        if (Holder() == this) {
+            platform::DestroyCaret();
+            platform::SetTextInput(m_window, false);
+            Holder() = nullptr;
+        }
         m_window = nullptr;
     }
 
@@ -40,11 +46,16 @@ public:
 
     // Client coordinates of the engine's window (the GUI's coordinates).
     void PlaceCaret(float x, float y) const {
-        if (m_window != nullptr)
+        if (m_window != nullptr && Holder() == this)
             platform::SetCaretPos(static_cast<int>(x), static_cast<int>(y));
     }
 
 private:
+    static TextInputClaim*& Holder() {
+        static TextInputClaim* holder = nullptr;
+        return holder;
+    }
+
     HWND m_window = nullptr;
 };
 

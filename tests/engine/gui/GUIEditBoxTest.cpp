@@ -134,6 +134,24 @@ TEST_F(GUIEditBoxTest, AChinesePhraseTypedThroughTheInputMethod) {
     EXPECT_FALSE(platform::IsTextInputOn(m_host));
 }
 
+// A box that lost the focus unawares (the environment was cleared while a
+// script kept the box) gives up nothing that a newer box holds.
+TEST_F(GUIEditBoxTest, AnOldBoxDoesNotTakeTextInputFromTheFocusedOne) {
+    REQUIRE_GUI(MakeEngine());
+    CGUIEditBox* old = MakeBox(CTQRect(10, 10, 300, 34));
+    old->Grab();
+    m_env->Clear();
+    CGUIEditBox* box = MakeBox(CTQRect(10, 50, 300, 74));
+    EXPECT_TRUE(box->HoldsTextInput());
+    old->Update(0.0f, 5000); // finds itself without the focus
+    EXPECT_FALSE(old->HoldsTextInput());
+    EXPECT_TRUE(platform::IsTextInputOn(m_host));
+    Type(u"中");
+    EXPECT_EQ(box->GetText(), u"中");
+    old->Drop();
+    EXPECT_TRUE(platform::IsTextInputOn(m_host));
+}
+
 TEST_F(GUIEditBoxTest, SurrogatePairsStayWhole) {
     REQUIRE_GUI(MakeEngine());
     CGUIEditBox* box = MakeBox(CTQRect(10, 10, 300, 34));
