@@ -242,14 +242,14 @@ TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
     EXPECT_EQ(count(10, 604, 240, 640, ground), 230 * 36);
 }
 
-// The chat area at the right (x 770-1014, y 370-640): the log's background,
+// The chat area at the right (x 770-994, y 370-640): the log's background,
 // its first line in red, the second in blue with the face picture (the green
 // square of the button strip) in place of its code, and the line the hall
 // typed into the input box and sent with Enter, appended in black.
 TEST(EndToEnd, DemoHallShowsItsChatArea) {
     const platform::image::Image& image = HallPicture();
     ASSERT_FALSE(image.pixels.empty()) << "the hall's picture of DemoHallShowsItsGuiPage";
-    ASSERT_GE(image.width, 1014);
+    ASSERT_GE(image.width, 1000);
     ASSERT_GE(image.height, 640);
     auto at = [&](int x, int y) {
         return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
@@ -267,25 +267,27 @@ TEST(EndToEnd, DemoHallShowsItsChatArea) {
         return n;
     };
     // The log's background where no text reaches, and the input's white.
-    EXPECT_TRUE(near(at(1008, 600), 250, 250, 255));
-    EXPECT_TRUE(near(at(1008, 630), 255, 255, 255));
+    EXPECT_TRUE(near(at(988, 600), 250, 250, 255));
+    EXPECT_TRUE(near(at(988, 630), 255, 255, 255));
     // Rows of 12-pixel text 4 pixels apart, the second 16 pixels high (the face).
     auto red = [&](uint32_t c) { return near(c, 200, 30, 30); };
     auto blue = [&](uint32_t c) { return near(c, 0, 0, 255); };
     auto black = [&](uint32_t c) { return near(c, 0, 0, 0); };
     auto faceGreen = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
-    EXPECT_GT(count(770, 370, 1014, 386, red), 60);
-    EXPECT_EQ(count(770, 388, 1014, 640, red), 0);
-    EXPECT_GT(count(770, 386, 1014, 406, blue), 60);
-    EXPECT_EQ(count(770, 370, 1014, 385, blue), 0);
+    EXPECT_GT(count(770, 370, 994, 386, red), 60);
+    EXPECT_EQ(count(770, 388, 994, 640, red), 0);
+    EXPECT_GT(count(770, 386, 994, 406, blue), 60);
+    EXPECT_EQ(count(770, 370, 994, 385, blue), 0);
     // The face: a whole 16 x 16 square on the blue line's row.
-    EXPECT_EQ(count(770, 386, 1014, 406, faceGreen), 256);
-    EXPECT_EQ(count(770, 406, 1014, 640, faceGreen), 0);
+    EXPECT_EQ(count(770, 386, 994, 406, faceGreen), 256);
+    EXPECT_EQ(count(770, 406, 994, 640, faceGreen), 0);
     // The link line (purple) and, under it, the sent line in black; the
     // input box is empty again.
-    EXPECT_GT(count(770, 406, 1014, 424, [&](uint32_t c) { return near(c, 128, 0, 160); }), 40);
-    EXPECT_GT(count(770, 424, 1014, 442, black), 60);
-    EXPECT_EQ(count(772, 616, 1012, 638, black), 0);
+    EXPECT_GT(count(770, 406, 994, 424, [&](uint32_t c) { return near(c, 128, 0, 160); }), 40);
+    EXPECT_GT(count(770, 424, 994, 442, black), 60);
+    EXPECT_EQ(count(772, 616, 992, 638, black), 0);
+    // Right of the area the backdrop shows (the end-to-end test reads it at 1000, 600).
+    EXPECT_FALSE(near(at(1000, 600), 250, 250, 255));
 }
 
 } // namespace
