@@ -156,6 +156,9 @@ bool CTQEngineImpl::Initiate(HWND host) {
 
     if (m_gui != nullptr)
         m_gui->AddDefaultFonts();
+    // Text input (and with it the input method) is on only while an edit box
+    // has the focus; the edit boxes switch it.
+    platform::SetTextInput(m_window, false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "gui/GUIComboBox.h"
 #include "gui/GUIContainer.h"
 #include "gui/GUIContextMenu.h"
+#include "gui/GUIEditBox.h"
 #include "gui/GUIFlash.h"
 #include "gui/GUIHtmlView.h"
 #include "gui/GUIImage.h"
@@ -14,6 +15,7 @@
 #include "gui/GUIListOffice.h"
 #include "gui/GUIListReport.h"
 #include "gui/GUIListWindow.h"
+#include "gui/GUIMultiLineEditBox.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBoard.h"
 #include "gui/GUIScrollToolBar.h"
@@ -65,6 +67,11 @@ IGUIElement* MakeListReport(IGUIEnvironment* env, IGUIElement* parent, const GUI
     return new CGUIListReport(a.id, Place(a, fromSkin), env, parent, a.flag);
 }
 
+IGUIElement* MakeMultiLineEditBox(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
+                                  bool fromSkin) {
+    return new CGUIMultiLineEditBox(a.id, Place(a, fromSkin), env, parent, a.flag);
+}
+
 IGUIElement* MakeTabControl(IGUIEnvironment* env, IGUIElement* parent, const GUICreateArgs& a,
                             bool fromSkin) {
     // The direction is a number to scripts (1 stacked); `flag` set asks for stacked tabs too.
@@ -114,9 +121,9 @@ const FactoryEntry kFactories[EGUIK_COUNT] = {
     {"list report", &MakeListReport, true, true},
     {"tab control", &MakeTabControl, true, true},
     {"check box", &Make<CGUICheckBox>, true, false},
-    {"edit box", nullptr, true, true},
+    {"edit box", &Make<CGUIEditBox>, true, true},
     {"combo box", &MakeComboBox, true, false},
-    {"multi-line edit box", nullptr, true, false},
+    {"multi-line edit box", &MakeMultiLineEditBox, true, false},
     {"scroll board", &Make<CGUIScrollBoard>, true, true},
     {"tool bar", &MakeToolBar, true, true},
     {"multi tool bar", &MakeMultiToolBar, true, true},

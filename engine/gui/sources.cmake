@@ -1,6 +1,8 @@
 target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIAnimationImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIEditBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUICheckBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIComboBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIContextMenu.cpp
@@ -31,6 +33,8 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIAnimationImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUICheckBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIEditBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIMultiLineEditBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIComboBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lua/TQGUIElem.cpp

@@ -295,11 +295,25 @@ bool CreateCaret(HWND hwnd, int width, int height) {
 
 bool SetCaretPos(int x, int y) {
     Global& g = G();
-    std::lock_guard<std::mutex> lock(g.mutex);
-    if (!g.caretWindow)
-        return false;
-    g.caretX = x;
-    g.caretY = y;
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        if (!g.caretWindow)
+            return false;
+        g.caretX = x;
+        g.caretY = y;
+        // The input method follows the caret: its rectangle in the top-level
+        // window's client coordinates.
+        auto caret = FindLocked(g.caretWindow);
+        auto top = FindLocked(TopLevelLocked(g.caretWindow));
+        if (caret && top) {
+            POINT from = ClientOriginLocked(*caret), to = ClientOriginLocked(*top);
+            int left = x + from.x - to.x, topY = y + from.y - to.y;
+            top->textInputRect =
+                RECT{left, topY, left + std::max(1, g.caretWidth), topY + std::max(1, g.caretHeight)};
+            top->hasTextInputRect = true;
+        }
+    }
+    ApplyTextInput();
     return true;
 }
 

@@ -309,6 +309,9 @@ void TranslateText(HWND topLevel, const char* utf8) {
         std::lock_guard<std::mutex> lock(g.mutex);
         if (!FindLocked(topLevel))
             return;
+        // A window with text input off gets none, as from the system.
+        if (auto top = FindLocked(topLevel); top && top->textInputOff)
+            return;
         target = KeyboardTargetLocked(topLevel);
         bool alt = Down(g.keys, VK_MENU), ctrl = Down(g.keys, VK_CONTROL);
         message = alt && !ctrl ? WM_SYSCHAR : WM_CHAR;

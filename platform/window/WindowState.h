@@ -62,6 +62,11 @@ struct WindowRecord {
     HICON iconBig = nullptr;
     HICON iconSmall = nullptr;
     std::vector<RECT> region; // SetWindowRegion's rectangles; empty: none
+    // Top-level windows: text input (SetTextInput) and where the input method
+    // shows its candidates (the caret's rectangle, client coordinates).
+    bool textInputOff = false;
+    bool hasTextInputRect = false;
+    RECT textInputRect{};
 };
 
 // A SendMessage from another thread, waiting for the owner to handle it.
@@ -178,6 +183,9 @@ void Deliver(Delivery how, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 // (to `focusTarget` when that lies inside it), delivering WM_ACTIVATE,
 // WM_ACTIVATEAPP, WM_KILLFOCUS and WM_SETFOCUS as the system orders them.
 void ChangeActivation(HWND topLevel, Delivery how, HWND focusTarget = nullptr);
+// Gives the system the active window's text input state and rectangle (video
+// thread only; elsewhere nothing happens).
+void ApplyTextInput();
 // Paint requests: WM_PAINT is made when the queue is otherwise empty.
 void RequestPaint(HWND hwnd);
 bool TakePaintRequest(HWND hwnd);

@@ -97,6 +97,7 @@ void ChangeActivation(HWND topLevel, Delivery how, HWND focusTarget) {
         if (newFocus != oldFocus)
             Deliver(how, newFocus, WM_SETFOCUS, reinterpret_cast<WPARAM>(oldFocus), 0);
     }
+    ApplyTextInput();
 }
 
 namespace {

@@ -8,6 +8,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MessageQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoftwareFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Windowing.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::SDL2)

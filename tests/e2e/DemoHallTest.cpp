@@ -20,11 +20,11 @@
 
 namespace {
 
-// The demo installation's hall, as the build made it beside the test program:
-// its GUI page is built from a skin script and drawn over the backdrop, and
-// the hall's picture shows the page's text where the skin puts it, and the
-// hall's picture buttons in their looks and its check box.
-TEST(EndToEnd, DemoHallShowsItsGuiPage) {
+// The demo installation's hall, as the build made it beside the test program,
+// logged in to the development server and pictured after a few frames. The
+// client logs in once per process, so the picture is taken once and every
+// test below checks its own part of it.
+void TakeHallPicture(platform::image::Image& image) {
     FileKey key;
     ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
     std::string bin = platform::ProgramDirectory();
@@ -37,54 +37,64 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
     testsupport::TempDir dir;
     platform::SetProgramDirectory(dir.Path());
     CTQApp::DestroyInstance();
-
     devserver::Options options;
     ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
-
     dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
     dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
     dir.Write("hall/Script/script.tqp", hallPackage);
-    // The hall's pictures: the backdrop the scene shows, the particles' dot.
-    for (const char* image : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
-        std::string bytes = read(bin + image);
-        ASSERT_FALSE(bytes.empty()) << image;
-        dir.Write(image, bytes);
-    }
+    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
+        dir.Write(picture, read(bin + picture));
     {
         CTQPackageWriter login;
         ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
     }
-
     CTQApp* app = nullptr;
     ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
-    // The picture after a few frames; the main window then closes.
     CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
     app->RunMainLoop();
     CWBMainWnd::SetClosingScreenshot(u"", 0);
     app->Shutdown();
     CTQApp::DestroyInstance();
     server.Stop();
-
     std::string png = read(dir.Path() + "hall.png");
     platform::SetProgramDirectory("");
-    platform::image::Image image;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
-    ASSERT_GE(image.width, 712);
-    ASSERT_GE(image.height, 340);
-    auto at = [&](int x, int y) {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
-    };
-    // Colours within a step of rounding.
-    auto near = [](uint32_t c, int r, int g, int b) {
-        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
-               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
-               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
-    };
-    // The panel's colour at its corners, clear of the text.
-    EXPECT_TRUE(near(at(316, 44), 24, 40, 72));
-    EXPECT_TRUE(near(at(705, 230), 24, 40, 72));
+    ASSERT_GE(image.width, 1024);
+    ASSERT_GE(image.height, 724);
+}
+
+const platform::image::Image& HallPicture() {
+    static platform::image::Image picture;
+    static bool taken = false;
+    if (!taken) {
+        taken = true;
+        TakeHallPicture(picture);
+    }
+    return picture;
+}
+
+uint32_t PixelAt(const platform::image::Image& image, int x, int y) {
+    return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+}
+
+// Colours within a step of rounding.
+bool near(uint32_t c, int r, int g, int b) {
+    return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
+           std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+           std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+}
+
+// The demo installation's hall, as the build made it beside the test program:
+// its GUI page is built from a skin script and drawn over the backdrop, and
+// the hall's picture shows the page's text where the skin puts it, and the
+// hall's picture buttons in their looks and its check box.
+TEST(EndToEnd, DemoHallShowsItsGuiPage) {
+    const platform::image::Image& image = HallPicture();
+    ASSERT_GE(image.width, 1024) << "the hall's picture";
+    ASSERT_GE(image.height, 724);
+    auto at = [&](int x, int y) { return PixelAt(image, x, y); };
     // Pixels of a colour in a rectangle of the screen.
     auto count = [&](int x1, int y1, int x2, int y2, auto match) {
         int n = 0;
@@ -93,6 +103,9 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
                 n += match(at(x, y)) ? 1 : 0;
         return n;
     };
+    // The panel's colour at its corners, clear of the text.
+    EXPECT_TRUE(near(at(316, 44), 24, 40, 72));
+    EXPECT_TRUE(near(at(705, 230), 24, 40, 72));
     auto white = [&](uint32_t c) { return near(c, 255, 255, 255); };
     auto yellow = [&](uint32_t c) { return near(c, 255, 220, 120); };
     // The title: eight 24-pixel characters, white, centred in its line.
@@ -152,57 +165,11 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
 // open, group names in orange and player names in light grey on the tree's
 // dark ground, the part below the last name empty.
 TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
-    FileKey key;
-    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
-    std::string bin = platform::ProgramDirectory();
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    std::string hallPackage = read(bin + "hall/Script/script.tqp");
-    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
-    testsupport::TempDir dir;
-    platform::SetProgramDirectory(dir.Path());
-    CTQApp::DestroyInstance();
-    devserver::Options options;
-    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
-    devserver::DevServer server(options, nullptr);
-    ASSERT_TRUE(server.Start());
-    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
-    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
-    dir.Write("hall/Script/script.tqp", hallPackage);
-    for (const char* image : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
-        std::string bytes = read(bin + image);
-        ASSERT_FALSE(bytes.empty()) << image;
-        dir.Write(image, bytes);
-    }
-    {
-        CTQPackageWriter login;
-        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
-    }
-    CTQApp* app = nullptr;
-    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
-    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
-    app->RunMainLoop();
-    CWBMainWnd::SetClosingScreenshot(u"", 0);
-    app->Shutdown();
-    CTQApp::DestroyInstance();
-    server.Stop();
-
-    std::string png = read(dir.Path() + "hall.png");
-    platform::SetProgramDirectory("");
-    platform::image::Image image;
-    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
-    ASSERT_GE(image.width, 240);
-    ASSERT_GE(image.height, 640);
-    auto at = [&](int x, int y) {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
-    };
-    auto near = [](uint32_t c, int r, int g, int b) {
-        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
-               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
-               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
-    };
+    const platform::image::Image& image = HallPicture();
+    ASSERT_GE(image.width, 1024) << "the hall's picture";
+    ASSERT_GE(image.height, 724);
+    auto at = [&](int x, int y) { return PixelAt(image, x, y); };
+    // Pixels of a colour in a rectangle of the screen.
     auto count = [&](int x1, int y1, int x2, int y2, auto match) {
         int n = 0;
         for (int y = y1; y < y2; ++y)
@@ -234,62 +201,15 @@ TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
     EXPECT_EQ(count(10, 604, 240, 640, ground), 230 * 36);
 }
 
-// The demo hall's picture after a few frames, as the test above takes it.
-void ShootDemoHall(platform::image::Image& image) {
-    FileKey key;
-    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
-    std::string bin = platform::ProgramDirectory();
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    std::string hallPackage = read(bin + "hall/Script/script.tqp");
-    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
-    testsupport::TempDir dir;
-    platform::SetProgramDirectory(dir.Path());
-    CTQApp::DestroyInstance();
-    devserver::Options options;
-    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
-    devserver::DevServer server(options, nullptr);
-    ASSERT_TRUE(server.Start());
-    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
-    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
-    dir.Write("hall/Script/script.tqp", hallPackage);
-    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
-        dir.Write(picture, read(bin + picture));
-    {
-        CTQPackageWriter login;
-        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
-    }
-    CTQApp* app = nullptr;
-    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
-    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
-    app->RunMainLoop();
-    CWBMainWnd::SetClosingScreenshot(u"", 0);
-    app->Shutdown();
-    CTQApp::DestroyInstance();
-    server.Stop();
-    std::string png = read(dir.Path() + "hall.png");
-    platform::SetProgramDirectory("");
-    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
-    ASSERT_GE(image.width, 1024);
-    ASSERT_GE(image.height, 724);
-}
-
 // The room list at x 250-760, y 370-500: its head band with the three heads'
 // texts and the separators between them, the rows' texts on the dark panel,
 // and the selected second row filled across the list.
 TEST(EndToEnd, DemoHallShowsTheRoomList) {
-    platform::image::Image image;
-    ASSERT_NO_FATAL_FAILURE(ShootDemoHall(image));
-    auto at = [&](int x, int y) {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
-    };
-    auto near = [](uint32_t c, int r, int g, int b) {
-        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
-               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
-               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
-    };
+    const platform::image::Image& image = HallPicture();
+    ASSERT_GE(image.width, 1024) << "the hall's picture";
+    ASSERT_GE(image.height, 724);
+    auto at = [&](int x, int y) { return PixelAt(image, x, y); };
+    // Pixels of a colour in a rectangle of the screen.
     auto count = [&](int x1, int y1, int x2, int y2, auto match) {
         int n = 0;
         for (int y = y1; y < y2; ++y)
@@ -334,70 +254,15 @@ TEST(EndToEnd, DemoHallShowsTheRoomList) {
     EXPECT_EQ(count(252, 502, 758, 510, head) + count(252, 502, 758, 510, selected), 0);
 }
 
-} // namespace
-
-namespace {
-
-// The demo hall's picture after a few frames, logged in to the development
-// server with the demo installation the build put beside the test program.
-void CaptureDemoHall(platform::image::Image& image) {
-    FileKey key;
-    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
-    std::string bin = platform::ProgramDirectory();
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    std::string hallPackage = read(bin + "hall/Script/script.tqp");
-    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
-    testsupport::TempDir dir;
-    platform::SetProgramDirectory(dir.Path());
-    CTQApp::DestroyInstance();
-    devserver::Options options;
-    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
-    devserver::DevServer server(options, nullptr);
-    ASSERT_TRUE(server.Start());
-    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
-    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
-    dir.Write("hall/Script/script.tqp", hallPackage);
-    for (const char* file : {"hall/Image/hall_bg.png", "hall/Image/particle.png"}) {
-        std::string bytes = read(bin + file);
-        ASSERT_FALSE(bytes.empty()) << file;
-        dir.Write(file, bytes);
-    }
-    {
-        CTQPackageWriter login;
-        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
-    }
-    CTQApp* app = nullptr;
-    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
-    CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);
-    app->RunMainLoop();
-    CWBMainWnd::SetClosingScreenshot(u"", 0);
-    app->Shutdown();
-    CTQApp::DestroyInstance();
-    server.Stop();
-    std::string png = read(dir.Path() + "hall.png");
-    platform::SetProgramDirectory("");
-    ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
-    ASSERT_GE(image.width, 1024);
-    ASSERT_GE(image.height, 200);
-}
-
 // The notice window in the hall's top-right corner: its frame (the title line
 // over the window's colour), the room entries running through its scroll
 // board, and the tool bar's item icons with their counts.
 TEST(EndToEnd, DemoHallShowsTheNoticeWindow) {
-    platform::image::Image image;
-    ASSERT_NO_FATAL_FAILURE(CaptureDemoHall(image));
-    auto at = [&](int x, int y) {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
-    };
-    auto near = [](uint32_t c, int r, int g, int b) {
-        return std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 &&
-               std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
-               std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
-    };
+    const platform::image::Image& image = HallPicture();
+    ASSERT_GE(image.width, 1024) << "the hall's picture";
+    ASSERT_GE(image.height, 724);
+    auto at = [&](int x, int y) { return PixelAt(image, x, y); };
+    // Pixels of a colour in a rectangle of the screen.
     auto count = [&](int x1, int y1, int x2, int y2, auto match) {
         int n = 0;
         for (int y = y1; y < y2; ++y)
@@ -439,6 +304,47 @@ TEST(EndToEnd, DemoHallShowsTheNoticeWindow) {
     EXPECT_GT(count(917, 111, 951, 145, [&](uint32_t c) { return near(c, 70, 48, 30); }), 1000); // empty
     // The counts in white at the slots' bottom right ("12" in slot 0).
     EXPECT_GT(count(755, 128, 776, 146, white), 8);
+}
+
+// The chat area at the right (x 770-994, y 370-640): the log's background,
+// its first line in red, the second in blue with the face picture (the green
+// square of the button strip) in place of its code, and the line the hall
+// typed into the input box and sent with Enter, appended in black.
+TEST(EndToEnd, DemoHallShowsItsChatArea) {
+    const platform::image::Image& image = HallPicture();
+    ASSERT_GE(image.width, 1024) << "the hall's picture";
+    ASSERT_GE(image.height, 724);
+    auto at = [&](int x, int y) { return PixelAt(image, x, y); };
+    // Pixels of a colour in a rectangle of the screen.
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    // The log's background where no text reaches, and the input's white.
+    EXPECT_TRUE(near(at(988, 600), 250, 250, 255));
+    EXPECT_TRUE(near(at(988, 630), 255, 255, 255));
+    // Rows of 12-pixel text 4 pixels apart, the second 16 pixels high (the face).
+    auto red = [&](uint32_t c) { return near(c, 200, 30, 30); };
+    auto blue = [&](uint32_t c) { return near(c, 0, 0, 255); };
+    auto black = [&](uint32_t c) { return near(c, 0, 0, 0); };
+    auto faceGreen = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
+    EXPECT_GT(count(770, 370, 994, 386, red), 60);
+    EXPECT_EQ(count(770, 388, 994, 640, red), 0);
+    EXPECT_GT(count(770, 386, 994, 406, blue), 60);
+    EXPECT_EQ(count(770, 370, 994, 385, blue), 0);
+    // The face: a whole 16 x 16 square on the blue line's row.
+    EXPECT_EQ(count(770, 386, 994, 406, faceGreen), 256);
+    EXPECT_EQ(count(770, 406, 994, 640, faceGreen), 0);
+    // The link line (purple) and, under it, the sent line in black; the
+    // input box is empty again.
+    EXPECT_GT(count(770, 406, 994, 424, [&](uint32_t c) { return near(c, 128, 0, 160); }), 40);
+    EXPECT_GT(count(770, 424, 994, 442, black), 60);
+    EXPECT_EQ(count(772, 616, 992, 638, black), 0);
+    // Right of the area the backdrop shows (the end-to-end test reads it at 1000, 600).
+    EXPECT_FALSE(near(at(1000, 600), 250, 250, 255));
 }
 
 } // namespace

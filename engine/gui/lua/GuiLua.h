@@ -45,6 +45,8 @@ using tessel::lua::RectArg;
 bool SizeArg(const Args& a, int i, CTQSize& out);
 bool PointArg(const Args& a, int i, CTQVector& out);
 bool ColorArg(const Args& a, int i, CTQColor& out);
+// The colour rule of a user's text in the multi-line edit box.
+TQ_API CTQColor UserTextColor(const char* text);
 
 // The parent argument of a creation function: nil means the root; anything
 // else must be a live element (false: a handle that names none creates nothing).
@@ -68,6 +70,8 @@ void RegisterListIconTable(lua_State* L);
 void RegisterListReportTable(lua_State* L);
 void RegisterListOfficeTable(lua_State* L);
 void RegisterListWindowTable(lua_State* L);
+void RegisterEditBoxTable(lua_State* L);
+void RegisterMultiLineEditBoxTable(lua_State* L);
 void RegisterComboBoxTable(lua_State* L);
 void RegisterMenuTable(lua_State* L);
 void RegisterTabControlTable(lua_State* L);

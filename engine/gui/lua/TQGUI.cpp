@@ -156,6 +156,7 @@ const WidgetTable kWidgetTables[] = {
     {"CBBX", &RegisterComboBoxTable},      {"MENU", &RegisterMenuTable},
     {"TBCL", &RegisterTabControlTable},    {"TVN", &RegisterTreeTable},
     {"WIN", &RegisterWindowTable},         {"SBD", &RegisterScrollBoardTable},
+    {"EBX", &RegisterEditBoxTable},        {"MEB", &RegisterMultiLineEditBoxTable},
     {"STBR", &RegisterScrollToolBarTable}, {"TB", &RegisterToolBarTable},
     {"CTR", &RegisterContainerTable},      {"CBX", &RegisterHtmlViewTable},
     {"MTB", &RegisterMultiToolBarTable},

@@ -231,9 +231,29 @@ PLATFORM_API void DestroyIcon(HICON icon);
 // unknown handle.
 PLATFORM_API bool GetIconImage(HICON icon, int& width, int& height, std::vector<uint32_t>& pixels);
 PLATFORM_API bool CreateCaret(HWND hwnd, int width, int height);
+// Moves the caret (client coordinates of its window). The input method places
+// its candidate window at the caret, as on the system: the caret's rectangle
+// becomes the text input rectangle of its top-level window.
 PLATFORM_API bool SetCaretPos(int x, int y);
 PLATFORM_API bool DestroyCaret();
 PLATFORM_API bool GetCaretPos(POINT* point);
+
+// ---- text input (keyboard text and the input method) --------------------------------
+// Whether a top-level window takes text input: typed characters and the text an
+// input method composes (Chinese and the like), which arrive as WM_CHAR, one
+// message per UTF-16 unit (a surrogate pair as two messages in a row). On by
+// default; a program turns it off while none of its text fields has the focus,
+// so that the input method stays out of the way of its keys. While it is off the
+// window receives no text input (keys that make control characters still get
+// their WM_CHAR from TranslateMessage). Kept per top-level window (a child
+// window names its top-level window) and given to the system while that window
+// is active. False for an unknown window.
+PLATFORM_API bool SetTextInput(HWND hwnd, bool on);
+PLATFORM_API bool IsTextInputOn(HWND hwnd);
+// The rectangle at which the input method shows its candidate window, in
+// client coordinates of the top-level window: the caret's, as SetCaretPos last
+// placed it. False when the caret was never placed in that window.
+PLATFORM_API bool GetTextInputRect(HWND hwnd, RECT* rect);
 
 // ---- clipboard ---------------------------------------------------------------------
 PLATFORM_API bool SetClipboardText(WStringView text);

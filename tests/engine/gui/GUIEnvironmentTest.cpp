@@ -187,9 +187,11 @@ TEST_F(GUIEnvironmentTest, SkinScriptsFontsAndVariables) {
 
 TEST_F(GUIEnvironmentTest, FactoriesOfMissingKindsAnswerNullAndStaticTextWorks) {
     GUICreateArgs args;
-    EXPECT_FALSE(m_env->HasFactory(EGUIK_EDIT_BOX));
-    EXPECT_EQ(m_env->AddElement(EGUIK_EDIT_BOX, false, args), nullptr);
-    EXPECT_EQ(m_env->AddElement(EGUIK_EDIT_BOX, false, args), nullptr);
+    // A kind without a widget class (none past the last kind).
+    const auto missing = static_cast<EGUI_ELEMENT_KIND>(EGUIK_COUNT);
+    EXPECT_FALSE(m_env->HasFactory(missing));
+    EXPECT_EQ(m_env->AddElement(missing, false, args), nullptr);
+    EXPECT_EQ(m_env->AddElement(missing, false, args), nullptr);
     // The check box has no explicit form.
     EXPECT_TRUE(m_env->HasFactory(EGUIK_CHECK_BOX));
     EXPECT_EQ(m_env->AddElement(EGUIK_CHECK_BOX, false, args), nullptr);

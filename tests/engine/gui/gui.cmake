@@ -6,6 +6,7 @@ tessel_test(gui_tests
           ${CMAKE_CURRENT_LIST_DIR}/GUIFontTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUILuaTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GUIPictureTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUISelectTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GUISelectLuaTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIListTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GUIEditBoxTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GUIMultiLineEditBoxTest.cpp
   LIBS Tessel testsupport PkgConfig::LUA51)
 target_include_directories(gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core)
 

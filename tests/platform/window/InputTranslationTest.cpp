@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "WindowTestSupport.h"
 
 // Synthetic input goes through the same translation as the system's events:
@@ -311,6 +313,44 @@ TEST_F(InputTest, SetFocusMovesFocusWithKillAndSetMessages) {
     Log().Clear();
     EXPECT_EQ(platform::SetFocus(child), child); // already there: no messages
     EXPECT_TRUE(Log().All().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, TextInputOffDropsTextAndTheCaretPlacesTheCandidates) {
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 30, 40, 100, 20, m_hwnd);
+    ASSERT_EQ(platform::GetActiveWindow(), m_hwnd);
+    EXPECT_TRUE(platform::IsTextInputOn(m_hwnd));
+    EXPECT_TRUE(platform::IsTextInputOn(child)); // the child names its top-level window
+    EXPECT_TRUE(platform::SetTextInput(child, false));
+    EXPECT_FALSE(platform::IsTextInputOn(m_hwnd));
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    platform::InjectText(m_hwnd, u"中文");
+    EXPECT_TRUE(Take(WM_CHAR).empty());
+    // Keys still arrive, and Return still makes its character.
+    platform::InjectKey(m_hwnd, VK_RETURN, true);
+    platform::InjectKey(m_hwnd, VK_RETURN, false);
+    EXPECT_EQ(Take(WM_KEYDOWN).size(), 1u);
+    EXPECT_TRUE(platform::SetTextInput(m_hwnd, true));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    platform::InjectText(m_hwnd, u"中文");
+    EXPECT_EQ(Take(WM_CHAR).size(), 2u);
+
+    // The candidate window follows the caret, in the top-level window's
+    // coordinates.
+    RECT r{};
+    EXPECT_FALSE(platform::GetTextInputRect(m_hwnd, &r));
+    ASSERT_TRUE(platform::CreateCaret(child, 1, 16));
+    ASSERT_TRUE(platform::SetCaretPos(5, 2));
+    ASSERT_TRUE(platform::GetTextInputRect(m_hwnd, &r));
+    EXPECT_EQ(r.left, 35);
+    EXPECT_EQ(r.top, 42);
+    EXPECT_EQ(r.right, 36);
+    EXPECT_EQ(r.bottom, 58);
+    platform::DestroyCaret();
+    EXPECT_FALSE(platform::SetTextInput(nullptr, true));
 }
 
 } // namespace

@@ -7,4 +7,5 @@ Hall\Script\hallbuttons.lua
 Hall\Script\hallscene.lua
 Hall\Script\roomlist.lua
 Hall\Script\hallwindow.lua
+Hall\Script\chat.lua
 Hall\Script\players.lua

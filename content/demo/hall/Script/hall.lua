@@ -21,6 +21,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_room_list then hall_room_list() end
     if hall_window then hall_window() end
     if hall_scene then hall_scene_shown = hall_scene.init() end
+    if hall_chat then hall_chat.init() end
     if hall_players then hall_players() end
 end
 
