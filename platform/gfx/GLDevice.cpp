@@ -10,13 +10,8 @@
 
 #include <epoxy/gl.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "../window/SdlWindow.h"
@@ -144,26 +139,6 @@ GLuint LinkProgram(int mode, bool alphaTest) {
         return 0;
     }
     return program;
-}
-
-// A software rasteriser (the driver of machines without a GPU) builds each
-// frame's triangles and tile bins in memory it allocates and frees again every
-// frame, tens of MB for tens of thousands of quads. glibc gives a free heap
-// top above 128 KB back to the kernel at once and serves blocks from 128 KB
-// up from mappings of their own (until a freed one raises its limits), so
-// every frame paid again for fresh pages: about a quarter of the submitting
-// thread's time at 50,000 small quads. Fixed limits keep up to 32 MB of free
-// heap and blocks under 4 MB in the heap, within what glibc's own moving
-// limits reach after freeing a single 16 MB block, so what is kept stays
-// bounded; larger blocks still go back to the kernel when freed.
-void KeepDriverWorkingMemory() {
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
-    });
-#endif
 }
 
 GLenum CompressedFormat(TextureFormat format) {
@@ -867,7 +842,6 @@ std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup) {
     SDL_Window* sdl = win::SdlWindowOf(window);
     if (!sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL))
         return nullptr;
-    KeepDriverWorkingMemory();
     auto device = std::make_unique<GLDevice>(window, sdl, setup);
     if (!device->Initialise(setup))
         return nullptr;
