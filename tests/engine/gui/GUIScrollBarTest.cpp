@@ -279,6 +279,41 @@ TEST_F(GUIScrollBarTest, PagingBarMovesByWholeLinesAndPages) {
     EXPECT_EQ(bar->ThumbLength(), bar->TrackLength());
 }
 
+TEST_F(GUIScrollBarTest, PagingBarHeldArrowsRepeatTheirOwnSide) {
+    REQUIRE_GUI(MakeEngine());
+    Probe* owner = MakeProbe(1, CTQRect(0, 0, 100, 240));
+    auto* bar = new CGUIScrollBarEx(4, CTQRect(0, 0, 20, 220), m_env, owner);
+    bar->Drop();
+    bar->SetRange(0, 100);
+    bar->SetPageSize(10);
+    struct Case {
+        float y; // the arrow pressed
+        int start, afterPress, afterRepeat, side;
+    };
+    const Case cases[] = {
+        {210, 0, 1, 2, EGET_SCROLLBAR_RIGHTDOWN},
+        {10, 5, 4, 3, EGET_SCROLLBAR_LEFTUP},
+    };
+    uint32_t now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        bar->SetPos(c.start);
+        Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, c.y);
+        EXPECT_EQ(bar->GetPos(), c.afterPress);
+        owner->events.clear();
+        Root()->Update(0, now); // the hold starts counting
+        Root()->Update(0, now + CGUIScrollBar::kRepeatDelay - 1);
+        EXPECT_EQ(bar->GetPos(), c.afterPress);
+        Root()->Update(0, now + CGUIScrollBar::kRepeatDelay);
+        EXPECT_EQ(bar->GetPos(), c.afterRepeat);
+        EXPECT_EQ(Kinds(owner), (std::vector<int>{EGET_SCROLLBAR_CHANGED, c.side}));
+        Mouse(EMIE_LMOUSE_LEFT_UP, 10, c.y);
+        Root()->Update(0, now + 5000);
+        EXPECT_EQ(bar->GetPos(), c.afterRepeat);
+        now += 10000;
+    }
+}
+
 TEST_F(GUIScrollBarTest, PagingBarDragsToWholePositions) {
     REQUIRE_GUI(MakeEngine());
     auto* bar = new CGUIScrollBarEx(4, CTQRect(0, 0, 20, 220), m_env, Root());
