@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GuiFixture.h"
+#include "GuiFrameFixture.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBars.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class GUIScrollBarTest : public GuiFixture {
+class GUIScrollBarTest : public GuiFrameFixture {
 protected:
     // A vertical bar 20 wide: parts of 20, so the track of a 200 high bar is 140.
     CGUIScrollBar* Bar(const CTQRect& r, IGUIElement* parent, bool horizontal = false) {
@@ -30,12 +30,6 @@ protected:
         e.mouse.y = y;
         e.mouse.wheel = wheel;
         return m_env->PostEventFromUser(e);
-    }
-    void Skin(const char* source) {
-        CTQScriptFile* script =
-            m_env->CreateSkinScript(u"bars", source, static_cast<unsigned>(strlen(source)), SCRIPTFILE_CHUNK);
-        ASSERT_NE(script, nullptr);
-        m_env->SetSkinScript(script);
     }
     // The kinds of the scroll bar events the probe got, in order.
     static std::vector<int> Kinds(const Probe* p) {
