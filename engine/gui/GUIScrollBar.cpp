@@ -22,6 +22,21 @@ bool Reached(uint32_t now, uint32_t later) {
     return static_cast<int32_t>(now - later) >= 0;
 }
 
+// A part's button-up ends a drag and a held arrow, and the bar takes the
+// event; the bar's or a part's loss of focus ends them too and goes on.
+bool EndHold(const InputEvent& event, IGUIElement* bar, bool fromPart, bool& dragging,
+             CGUIArrowRepeat& repeat) {
+    const bool buttonUp = event.gui.guiKind == EGET_BUTTON_LUP;
+    const bool ends =
+        buttonUp ? fromPart
+                 : event.gui.guiKind == EGET_ELEMENT_FOCUS_LOST && (event.gui.caller == bar || fromPart);
+    if (!ends)
+        return false;
+    dragging = false;
+    repeat.Release();
+    return buttonUp;
+}
+
 // A part button of a bar: its own reference is kept besides the bar's, so a
 // script that takes it out of the tree leaves the bar a valid pointer.
 CGUIButton* MakePart(int which, IGUIEnvironment* env, IGUIElement* bar) {
@@ -255,17 +270,9 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
             }
             break;
         case EGET_BUTTON_LUP:
-            if (fromPart) {
-                m_dragging = false;
-                m_repeat.Release();
-                return true;
-            }
-            break;
         case EGET_ELEMENT_FOCUS_LOST:
-            if (caller == this || fromPart) {
-                m_dragging = false;
-                m_repeat.Release();
-            }
+            if (EndHold(event, this, fromPart, m_dragging, m_repeat))
+                return true;
             break;
         default:
             break;
@@ -514,17 +521,9 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
             }
             break;
         case EGET_BUTTON_LUP:
-            if (fromPart) {
-                m_dragging = false;
-                m_repeat.Release();
-                return true;
-            }
-            break;
         case EGET_ELEMENT_FOCUS_LOST:
-            if (caller == this || fromPart) {
-                m_dragging = false;
-                m_repeat.Release();
-            }
+            if (EndHold(event, this, fromPart, m_dragging, m_repeat))
+                return true;
             break;
         default:
             break;

@@ -166,6 +166,18 @@ TEST_F(GUIScrollBarTest, HeldArrowRepeatsUntilReleased) {
     Mouse(EMIE_LMOUSE_LEFT_UP, 10, 190);
     Root()->Update(0, 5000);
     EXPECT_EQ(bar->GetPos(), 3);
+    // Focus going elsewhere ends a hold, and a drag, without a button-up.
+    Probe* other = MakeProbe(9, CTQRect(100, 0, 200, 100));
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, 190);
+    EXPECT_EQ(bar->GetPos(), 4);
+    m_env->SetFocus(other);
+    Root()->Update(0, 6000);
+    Root()->Update(0, 7000);
+    EXPECT_EQ(bar->GetPos(), 4);
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, ThumbTop(bar) + 1);
+    ASSERT_TRUE(bar->IsDragging());
+    m_env->SetFocus(other);
+    EXPECT_FALSE(bar->IsDragging());
 }
 
 TEST_F(GUIScrollBarTest, WheelMovesTheFocusedBarAgainstItsSign) {
