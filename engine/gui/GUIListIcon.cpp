@@ -10,23 +10,8 @@
 #include "tessel/resources/TQScriptFile.h"
 
 CGUIListIcon::CGUIListIcon(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
-    : IGUIElement(id, rect, environment, parent) {
+    : CGUIListItems(id, rect, environment, parent) {
     SetTypeName(kTypeName);
-    m_bars = std::make_unique<CGUIScrollBars>(this);
-    m_bars->SetContentSize(0.0f, 0.0f);
-}
-
-CTQRect CGUIListIcon::GetViewRect() const {
-    return m_bars != nullptr ? m_bars->GetViewRect() : m_absRect;
-}
-
-float CGUIListIcon::GetScrollY() const {
-    return m_bars->GetOffsetY();
-}
-
-CGUIListIcon::~CGUIListIcon() {
-    for (IGUIElement* item : m_items)
-        item->Drop();
 }
 
 int CGUIListIcon::GetColumns() const {
@@ -74,10 +59,6 @@ float CGUIListIcon::ContentHeight() const {
     return sy + static_cast<float>(rows) * (m_cell.height + sy);
 }
 
-float CGUIListIcon::GetMaxScrollY() const {
-    return m_bars->Vertical()->GetRange();
-}
-
 void CGUIListIcon::ScrollTo(float y) {
     m_bars->Vertical()->SetPos(std::isfinite(y) ? y : 0.0f);
     Layout();
@@ -92,7 +73,7 @@ void CGUIListIcon::Layout() {
     const float sx = GetSpacingX(), sy = GetSpacingY();
     const CTQRect view = GetViewRect();
     for (size_t i = 0; i < m_items.size(); ++i) {
-        IGUIElement* item = m_items[i];
+        IGUIElement* item = m_items[i].element;
         if (item->GetParent() != this)
             continue;
         float col = static_cast<float>(i % static_cast<size_t>(columns));
@@ -102,93 +83,20 @@ void CGUIListIcon::Layout() {
     }
 }
 
-void CGUIListIcon::OnSizeChanged() {
-    if (m_bars == nullptr)
-        return;
-    m_bars->Layout();
-    Layout();
-}
-
-void CGUIListIcon::AddItem(IGUIElement* element) {
-    if (element == nullptr || element == this || element->IsAncestorOf(this) ||
-        std::find(m_items.begin(), m_items.end(), element) != m_items.end())
-        return;
-    if (!IGUIElement::AddChild(element))
-        return;
-    element->SetParentReceive(true);
-    element->Grab();
-    m_items.push_back(element);
-    // The bars stay above the items.
-    BringToTrail(m_bars->Vertical());
-    BringToTrail(m_bars->Horizontal());
-    Layout();
-}
-
-IGUIElement* CGUIListIcon::GetItem(int index) const {
-    return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)] : nullptr;
-}
-
-bool CGUIListIcon::DeleteItem(int index) {
-    IGUIElement* item = GetItem(index);
-    if (item == nullptr)
-        return false;
-    // An item that had already left the list is only forgotten.
-    if (item->GetParent() == this)
-        RemoveChild(item);
-    else
-        Forget(item);
-    return true;
-}
-
-void CGUIListIcon::Forget(IGUIElement* item) {
-    auto it = std::find(m_items.begin(), m_items.end(), item);
-    if (it == m_items.end())
-        return;
-    m_items.erase(it);
-    if (m_current == item)
+void CGUIListIcon::OnForget(IGUIElement* element) {
+    if (m_current == element)
         m_current = nullptr;
-    if (m_previous == item)
+    if (m_previous == element)
         m_previous = nullptr;
-    item->Drop();
-    Layout();
 }
 
-void CGUIListIcon::RemoveChild(IGUIElement* child) {
-    if (child == nullptr || child->GetParent() != this)
-        return;
-    child->Grab();
-    IGUIElement::RemoveChild(child);
-    // An item leaving the list, however it goes, is no longer held by it.
-    Forget(child);
-    child->Drop();
-}
-
-void CGUIListIcon::DeleteAllItem() {
-    while (!m_items.empty())
-        DeleteItem(GetCount() - 1);
-}
-
-bool CGUIListIcon::OnEvent(const InputEvent& event) {
-    if (!m_enabled || !m_visible)
-        return false;
-    if (event.type == EET_GUI_EVENT && m_bars->IsBar(event.gui.caller) &&
-        event.gui.guiKind == EGET_SCROLLBAR_CHANGED)
-        Layout();
-    if (event.type != EET_MOUSE_INPUT_EVENT)
-        return IGUIElement::OnEvent(event);
+bool CGUIListIcon::OnMouse(const InputEvent& event) {
     const CTQVector p(event.mouse.x, event.mouse.y);
-    if (event.mouse.mouseKind == EMIE_MOUSE_WHEEL) {
-        if (!tessel::gui::list::HasFocusWithin(this))
-            return IGUIElement::OnEvent(event);
-        // The bar's step, 10 pixels, per wheel unit.
-        m_bars->Wheel(std::isfinite(event.mouse.wheel) ? event.mouse.wheel : 0.0f);
-        Layout();
-        return true;
-    }
     if (!IsPointInside(p))
         return IGUIElement::OnEvent(event);
     if (event.mouse.mouseKind == EMIE_LMOUSE_PRESSED_DOWN) {
-        for (IGUIElement* item : m_items) {
+        for (const Item& held : m_items) {
+            IGUIElement* item = held.element;
             if (item->GetParent() != this || !item->IsVisible() || !item->IsPointInside(p))
                 continue;
             m_previous = m_current;

@@ -22,6 +22,21 @@ bool Reached(uint32_t now, uint32_t later) {
     return static_cast<int32_t>(now - later) >= 0;
 }
 
+// A part's button-up ends a drag and a held arrow, and the bar takes the
+// event; the bar's or a part's loss of focus ends them too and goes on.
+bool EndHold(const InputEvent& event, IGUIElement* bar, bool fromPart, bool& dragging,
+             CGUIArrowRepeat& repeat) {
+    const bool buttonUp = event.gui.guiKind == EGET_BUTTON_LUP;
+    const bool ends =
+        buttonUp ? fromPart
+                 : event.gui.guiKind == EGET_ELEMENT_FOCUS_LOST && (event.gui.caller == bar || fromPart);
+    if (!ends)
+        return false;
+    dragging = false;
+    repeat.Release();
+    return buttonUp;
+}
+
 // A part button of a bar: its own reference is kept besides the bar's, so a
 // script that takes it out of the tree leaves the bar a valid pointer.
 CGUIButton* MakePart(int which, IGUIEnvironment* env, IGUIElement* bar) {
@@ -59,6 +74,20 @@ void SetTexture(ITexture*& slot, ITexture* texture) {
 }
 
 } // namespace
+
+int CGUIArrowRepeat::Due(uint32_t ms) {
+    if (m_arrow == 0)
+        return 0;
+    if (!m_started) {
+        m_started = true;
+        m_next = ms + CGUIScrollBar::kRepeatDelay;
+        return 0;
+    }
+    if (!Reached(ms, m_next))
+        return 0;
+    m_next = ms + CGUIScrollBar::kRepeatInterval;
+    return m_arrow;
+}
 
 // ---------------------------------------------------------------------------
 // CGUIScrollBar
@@ -230,8 +259,7 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
                 // Held from here on: the step moves the focus from the arrow
                 // to the bar, which must not end the hold.
                 Step(which);
-                m_held = which;
-                m_heldStarted = false;
+                m_repeat.Hold(which);
                 return true;
             }
             if (caller == m_parts[kThumbPart - 1]) {
@@ -242,17 +270,9 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
             }
             break;
         case EGET_BUTTON_LUP:
-            if (fromPart) {
-                m_dragging = false;
-                m_held = 0;
-                return true;
-            }
-            break;
         case EGET_ELEMENT_FOCUS_LOST:
-            if (caller == this || fromPart) {
-                m_dragging = false;
-                m_held = 0;
-            }
+            if (EndHold(event, this, fromPart, m_dragging, m_repeat))
+                return true;
             break;
         default:
             break;
@@ -282,7 +302,7 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
         }
         break;
     case EMIE_LMOUSE_LEFT_UP:
-        m_held = 0;
+        m_repeat.Release();
         if (m_dragging) {
             m_dragging = false;
             if (m_environment != nullptr && !m_environment->IsFocus(this))
@@ -292,7 +312,7 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
         break;
     case EMIE_MOUSE_LEAVE:
         m_dragging = false;
-        m_held = 0;
+        m_repeat.Release();
         break;
     case EMIE_MOUSE_WHEEL:
         if (m_environment != nullptr && m_environment->IsFocus(this)) {
@@ -310,15 +330,9 @@ bool CGUIScrollBar::OnEvent(const InputEvent& event) {
 }
 
 void CGUIScrollBar::Update(float time, uint32_t ms) {
-    if (m_held != 0 && m_enabled && m_visible) {
-        if (!m_heldStarted) {
-            m_heldStarted = true;
-            m_nextRepeat = ms + kRepeatDelay;
-        } else if (Reached(ms, m_nextRepeat)) {
-            m_nextRepeat = ms + kRepeatInterval;
-            Step(m_held);
-        }
-    }
+    if (m_enabled && m_visible)
+        if (int arrow = m_repeat.Due(ms))
+            Step(arrow);
     IGUIElement::Update(time, ms);
 }
 
@@ -494,8 +508,7 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
                     Shift(-1, EGET_SCROLLBAR_LEFTUP, caller);
                 else
                     Shift(1, EGET_SCROLLBAR_RIGHTDOWN, caller);
-                m_held = caller == m_parts[0] ? kUpPart : kDownPart;
-                m_heldStarted = false;
+                m_repeat.Hold(caller == m_parts[0] ? kUpPart : kDownPart);
                 return true;
             }
             if (caller == m_parts[2]) {
@@ -508,17 +521,9 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
             }
             break;
         case EGET_BUTTON_LUP:
-            if (fromPart) {
-                m_dragging = false;
-                m_held = 0;
-                return true;
-            }
-            break;
         case EGET_ELEMENT_FOCUS_LOST:
-            if (caller == this || fromPart) {
-                m_dragging = false;
-                m_held = 0;
-            }
+            if (EndHold(event, this, fromPart, m_dragging, m_repeat))
+                return true;
             break;
         default:
             break;
@@ -559,7 +564,7 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
         }
         break;
     case EMIE_LMOUSE_LEFT_UP:
-        m_held = 0;
+        m_repeat.Release();
         if (m_dragging) {
             m_dragging = false;
             return false;
@@ -567,7 +572,7 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
         break;
     case EMIE_MOUSE_LEAVE:
         m_dragging = false;
-        m_held = 0;
+        m_repeat.Release();
         break;
     case EMIE_MOUSE_WHEEL:
         if (m_environment != nullptr && m_environment->IsFocus(this)) {
@@ -582,13 +587,9 @@ bool CGUIScrollBarEx::OnEvent(const InputEvent& event) {
 }
 
 void CGUIScrollBarEx::Update(float time, uint32_t ms) {
-    if (m_held != 0 && m_enabled && m_visible) {
-        if (!m_heldStarted) {
-            m_heldStarted = true;
-            m_nextRepeat = ms + CGUIScrollBar::kRepeatDelay;
-        } else if (Reached(ms, m_nextRepeat)) {
-            m_nextRepeat = ms + CGUIScrollBar::kRepeatInterval;
-            if (m_held == kUpPart)
+    if (m_enabled && m_visible) {
+        if (int arrow = m_repeat.Due(ms)) {
+            if (arrow == kUpPart)
                 Shift(-1, EGET_SCROLLBAR_LEFTUP, m_parts[0]);
             else
                 Shift(1, EGET_SCROLLBAR_RIGHTDOWN, m_parts[1]);

@@ -7,6 +7,25 @@
 class CGUIButton;
 class ITexture;
 
+// The arrow held down on a bar: its step repeats after the bar's repeat delay,
+// counted from the first update after the press, then at every interval, until
+// released.
+class CGUIArrowRepeat {
+public:
+    void Hold(int arrow) {
+        m_arrow = arrow;
+        m_started = false;
+    }
+    void Release() { m_arrow = 0; }
+    // The arrow whose step is due at `ms`, 0 for none.
+    int Due(uint32_t ms);
+
+private:
+    int m_arrow = 0; // 0 for none
+    bool m_started = false;
+    uint32_t m_next = 0;
+};
+
 // A scroll bar: an up (left) arrow, a down (right) arrow and a thumb, three
 // buttons that are the bar's children with ids 1, 2 and 3, over an optional
 // track picture. The position runs from 0 to the range; the thumb sits at
@@ -100,9 +119,7 @@ private:
     bool m_dragging = false;
     float m_dragOffset = 0.0f;
     ITexture* m_track = nullptr;
-    int m_held = 0; // the arrow held down, 0 for none
-    bool m_heldStarted = false;
-    uint32_t m_nextRepeat = 0;
+    CGUIArrowRepeat m_repeat;
 };
 
 // The integer scroll bar with paging (vertical): positions from the minimum to
@@ -161,7 +178,5 @@ private:
     bool m_dragging = false;
     float m_dragOffset = 0.0f;
     ITexture* m_track = nullptr;
-    int m_held = 0;
-    bool m_heldStarted = false;
-    uint32_t m_nextRepeat = 0;
+    CGUIArrowRepeat m_repeat;
 };

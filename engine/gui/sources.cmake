@@ -14,6 +14,7 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GUIImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIImageList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIListIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GUIListItems.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIListOffice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIListReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GUIListWindow.cpp

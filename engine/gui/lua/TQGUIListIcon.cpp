@@ -2,6 +2,7 @@
 
 #include "gui/GUIListIcon.h"
 #include "gui/lua/GuiLua.h"
+#include "gui/lua/ListItemsLua.h"
 
 // "TQGUI.LTIN": the icon list. Handles of items are made by the items
 // themselves; nothing is returned for a missing item.
@@ -17,34 +18,6 @@ CGUIListIcon* Icons(const Args& a, int i) {
 int RESAddListIcon(lua_State* L) {
     Args a(L, 3);
     return PushHandle(L, CreateWidget(a, EGUIK_LIST_ICON, true, 0, 1, 2, GUICreateArgs{}), "GUIListIcon");
-}
-
-int AddItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListIcon* e = Icons(a, 0);
-    IGUIElement* item = Element(a, 1);
-    if (e != nullptr && item != nullptr)
-        e->AddItem(item);
-    return 0;
-}
-
-int GetItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListIcon* e = Icons(a, 0);
-    return e != nullptr ? PushOwnHandle(L, e->GetItem(a.Int(1))) : 0;
-}
-
-int DeleteItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListIcon* e = Icons(a, 0);
-    return PushBool(L, e != nullptr && e->DeleteItem(a.Int(1)));
-}
-
-int DeleteAllItem(lua_State* L) {
-    Args a(L, 1);
-    if (CGUIListIcon* e = Icons(a, 0))
-        e->DeleteAllItem();
-    return 0;
 }
 
 int GetCount(lua_State* L) {
@@ -67,10 +40,10 @@ int GetPrevClick(lua_State* L) {
 
 const Function kFunctions[] = {
     {"RESAddListIcon", &RESAddListIcon},
-    {"AddItem", &AddItem},
-    {"GetItem", &GetItem},
-    {"DeleteItem", &DeleteItem},
-    {"DeleteAllItem", &DeleteAllItem},
+    {"AddItem", &list_items::AddItem<CGUIListIcon>},
+    {"GetItem", &list_items::GetItem<CGUIListIcon>},
+    {"DeleteItem", &list_items::DeleteItem<CGUIListIcon>},
+    {"DeleteAllItem", &list_items::DeleteAllItem<CGUIListIcon>},
     {"GetCount", &GetCount},
     {"GetCurItem", &GetCurItem},
     {"GetPrevClick", &GetPrevClick},

@@ -2,6 +2,7 @@
 
 #include "gui/GUIListWindow.h"
 #include "gui/lua/GuiLua.h"
+#include "gui/lua/ListItemsLua.h"
 
 // "TQGUI.LTWN": the list window. Its creation handle says "GUIListWindow";
 // the handles the window makes of itself carry its type name, "CGUIListWindow".
@@ -10,49 +11,17 @@ namespace tessel::gui::lua {
 
 namespace {
 
-CGUIListWindow* Canvas(const Args& a, int i) {
-    return Widget<CGUIListWindow>(a, i, CGUIListWindow::kTypeName);
-}
-
 int RESAddListWindow(lua_State* L) {
     Args a(L, 3);
     return PushHandle(L, CreateWidget(a, EGUIK_LIST_WINDOW, true, 0, 1, 2, GUICreateArgs{}), "GUIListWindow");
 }
 
-int AddItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListWindow* e = Canvas(a, 0);
-    IGUIElement* item = Element(a, 1);
-    if (e != nullptr && item != nullptr)
-        e->AddItem(item);
-    return 0;
-}
-
-int GetItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListWindow* e = Canvas(a, 0);
-    return e != nullptr ? PushOwnHandle(L, e->GetItem(a.Int(1))) : 0;
-}
-
-int DeleteItem(lua_State* L) {
-    Args a(L, 2);
-    CGUIListWindow* e = Canvas(a, 0);
-    return PushBool(L, e != nullptr && e->DeleteItem(a.Int(1)));
-}
-
-int DeleteAllItem(lua_State* L) {
-    Args a(L, 1);
-    if (CGUIListWindow* e = Canvas(a, 0))
-        e->DeleteAllItem();
-    return 0;
-}
-
 const Function kFunctions[] = {
     {"RESAddListWindow", &RESAddListWindow},
-    {"AddItem", &AddItem},
-    {"GetItem", &GetItem},
-    {"DeleteItem", &DeleteItem},
-    {"DeleteAllItem", &DeleteAllItem},
+    {"AddItem", &list_items::AddItem<CGUIListWindow>},
+    {"GetItem", &list_items::GetItem<CGUIListWindow>},
+    {"DeleteItem", &list_items::DeleteItem<CGUIListWindow>},
+    {"DeleteAllItem", &list_items::DeleteAllItem<CGUIListWindow>},
 };
 
 } // namespace

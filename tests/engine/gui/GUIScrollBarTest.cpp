@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GuiFixture.h"
+#include "GuiFrameFixture.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBars.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class GUIScrollBarTest : public GuiFixture {
+class GUIScrollBarTest : public GuiFrameFixture {
 protected:
     // A vertical bar 20 wide: parts of 20, so the track of a 200 high bar is 140.
     CGUIScrollBar* Bar(const CTQRect& r, IGUIElement* parent, bool horizontal = false) {
@@ -30,12 +30,6 @@ protected:
         e.mouse.y = y;
         e.mouse.wheel = wheel;
         return m_env->PostEventFromUser(e);
-    }
-    void Skin(const char* source) {
-        CTQScriptFile* script =
-            m_env->CreateSkinScript(u"bars", source, static_cast<unsigned>(strlen(source)), SCRIPTFILE_CHUNK);
-        ASSERT_NE(script, nullptr);
-        m_env->SetSkinScript(script);
     }
     // The kinds of the scroll bar events the probe got, in order.
     static std::vector<int> Kinds(const Probe* p) {
@@ -172,6 +166,18 @@ TEST_F(GUIScrollBarTest, HeldArrowRepeatsUntilReleased) {
     Mouse(EMIE_LMOUSE_LEFT_UP, 10, 190);
     Root()->Update(0, 5000);
     EXPECT_EQ(bar->GetPos(), 3);
+    // Focus going elsewhere ends a hold, and a drag, without a button-up.
+    Probe* other = MakeProbe(9, CTQRect(100, 0, 200, 100));
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, 190);
+    EXPECT_EQ(bar->GetPos(), 4);
+    m_env->SetFocus(other);
+    Root()->Update(0, 6000);
+    Root()->Update(0, 7000);
+    EXPECT_EQ(bar->GetPos(), 4);
+    Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, ThumbTop(bar) + 1);
+    ASSERT_TRUE(bar->IsDragging());
+    m_env->SetFocus(other);
+    EXPECT_FALSE(bar->IsDragging());
 }
 
 TEST_F(GUIScrollBarTest, WheelMovesTheFocusedBarAgainstItsSign) {
@@ -277,6 +283,41 @@ TEST_F(GUIScrollBarTest, PagingBarMovesByWholeLinesAndPages) {
     EXPECT_EQ(bar->GetPos(), 0);
     EXPECT_EQ(bar->GetLastPos(), 0);
     EXPECT_EQ(bar->ThumbLength(), bar->TrackLength());
+}
+
+TEST_F(GUIScrollBarTest, PagingBarHeldArrowsRepeatTheirOwnSide) {
+    REQUIRE_GUI(MakeEngine());
+    Probe* owner = MakeProbe(1, CTQRect(0, 0, 100, 240));
+    auto* bar = new CGUIScrollBarEx(4, CTQRect(0, 0, 20, 220), m_env, owner);
+    bar->Drop();
+    bar->SetRange(0, 100);
+    bar->SetPageSize(10);
+    struct Case {
+        float y; // the arrow pressed
+        int start, afterPress, afterRepeat, side;
+    };
+    const Case cases[] = {
+        {210, 0, 1, 2, EGET_SCROLLBAR_RIGHTDOWN},
+        {10, 5, 4, 3, EGET_SCROLLBAR_LEFTUP},
+    };
+    uint32_t now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        bar->SetPos(c.start);
+        Mouse(EMIE_LMOUSE_PRESSED_DOWN, 10, c.y);
+        EXPECT_EQ(bar->GetPos(), c.afterPress);
+        owner->events.clear();
+        Root()->Update(0, now); // the hold starts counting
+        Root()->Update(0, now + CGUIScrollBar::kRepeatDelay - 1);
+        EXPECT_EQ(bar->GetPos(), c.afterPress);
+        Root()->Update(0, now + CGUIScrollBar::kRepeatDelay);
+        EXPECT_EQ(bar->GetPos(), c.afterRepeat);
+        EXPECT_EQ(Kinds(owner), (std::vector<int>{EGET_SCROLLBAR_CHANGED, c.side}));
+        Mouse(EMIE_LMOUSE_LEFT_UP, 10, c.y);
+        Root()->Update(0, now + 5000);
+        EXPECT_EQ(bar->GetPos(), c.afterRepeat);
+        now += 10000;
+    }
 }
 
 TEST_F(GUIScrollBarTest, PagingBarDragsToWholePositions) {
