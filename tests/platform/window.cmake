@@ -8,3 +8,7 @@ tessel_test(window_tests
           ${CMAKE_CURRENT_LIST_DIR}/window/SystemEventTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/DesktopTest.cpp
   LIBS platform testsupport PkgConfig::SDL2_TESTS)
+
+# Its sources are compiled with the threads macro of the media and window
+# libraries, which the shared precompiled test headers were built without.
+set_target_properties(window_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

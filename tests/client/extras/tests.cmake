@@ -14,3 +14,7 @@ tessel_test(music_tests
 tessel_test(music_startup_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MusicStartupTest.cpp
   LIBS clientlib testsupport)
+
+# Its sources are compiled with the threads macro of the media and window
+# libraries, which the shared precompiled test headers were built without.
+set_target_properties(music_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

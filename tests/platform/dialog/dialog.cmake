@@ -22,3 +22,7 @@ if(XEXT_TESTS_FOUND AND SDL2_DIALOG_TESTS_FOUND)
     set_tests_properties(dialog_shape_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 60)
   endif()
 endif()
+
+# Its sources are compiled with the threads macro of the media and window
+# libraries, which the shared precompiled test headers were built without.
+set_target_properties(dialog_x11_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
