@@ -80,14 +80,19 @@ void main() {
 
 constexpr int kProgramCount = 8; // 4 colour operations × with and without the alpha test
 
-// The vertex buffer is a ring of segments, each as large as the largest draw.
-// Draws are written one after another without waiting for the GPU. Each frame
-// starts a new segment; the segment left behind gets a fence, and a segment is
-// written again only once its fence has passed (frames ago, as a rule). So the
-// buffer is never reallocated and never waited for in the common case.
+// The vertex buffer is a ring of segments, each as large as the largest draw
+// so far. Draws are written one after another without waiting for the GPU.
+// Each frame starts a new segment; the segment left behind gets a fence, and a
+// segment is written again only once its fence has passed (frames ago, as a
+// rule). So the buffer is never waited for in the common case. It starts
+// small, for a software driver keeps (and clears) the whole buffer in memory
+// however little of it a frame writes: a GUI's frames take a few thousand
+// vertices, where the largest draw takes 65,536 (6 MB for the four segments).
+// A draw larger than a segment makes the buffer grow once, to segments of the
+// next power of two that holds it.
 constexpr size_t kSegments = 4;
-constexpr size_t kSegmentBytes = kMaxBatchVertices * sizeof(Vertex);
-constexpr size_t kVertexBufferBytes = kSegments * kSegmentBytes;
+constexpr size_t kFirstSegmentBytes = 4096 * sizeof(Vertex);
+constexpr size_t kMaxSegmentBytes = kMaxBatchVertices * sizeof(Vertex);
 constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
 
 // Frames the CPU may present ahead of the GPU. Without a bound a software
@@ -183,6 +188,7 @@ private:
     // A program with the uniform values it was last given.
     struct Program {
         GLuint id = 0;
+        bool failed = false; // it did not link: draws that need it are skipped
         GLint transform = -1, pixelOffset = -1;
         bool transformSet = false;
         Matrix transformValue{};
@@ -203,6 +209,12 @@ private:
     void ApplyDepthTest(bool on);
     // Leaves the vertex buffer's segment in use for the next one.
     void NextSegment();
+    // New storage for the vertex buffer, with segments of at least `bytes`.
+    void GrowVertexBuffer(size_t bytes);
+    // The program of a colour operation and alpha test, linked on first use:
+    // each program the driver keeps costs memory, and a frame of a GUI uses
+    // two or three of them. Null when it does not link.
+    Program* ProgramFor(int mode, bool alphaTest);
     // Fences the presented frame; waits while kFramesInFlight are not drawn yet.
     void EndFrame();
     void UseProgram(Program& program, const Matrix& transform);
@@ -219,6 +231,7 @@ private:
     float m_pixelOffset[2] = {}; // of the applied viewport and primitive kind
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
+    size_t m_segmentBytes = kFirstSegmentBytes;
     size_t m_vboOffset = 0; // next free byte of the vertex buffer
     GLsync m_segmentFences[kSegments] = {};
     // The frames presented and not yet drawn by the GPU, oldest first.
@@ -291,22 +304,17 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     const char* driver = SDL_GetCurrentVideoDriver();
     m_headless =
         driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    for (int i = 0; i < kProgramCount; ++i) {
-        Program& program = m_programs[i];
-        program.id = LinkProgram(i / 2, (i % 2) != 0);
-        if (!program.id)
-            return false;
-        program.transform = glGetUniformLocation(program.id, "u_transform");
-        program.pixelOffset = glGetUniformLocation(program.id, "u_pixelOffset");
-        glUseProgram(program.id);
-        glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
-    }
+    // The program of textured draws in white, the most common, is linked now:
+    // a driver that cannot build the shaders gives no device.
+    if (ProgramFor(3, false) == nullptr)
+        return false;
 
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kVertexBufferBytes), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSegments * m_segmentBytes), nullptr,
+                 GL_STREAM_DRAW);
     m_vboOffset = 0;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -522,6 +530,25 @@ void GLDevice::ApplyDepthTest(bool on) {
     m_applied.depthTest = on;
 }
 
+GLDevice::Program* GLDevice::ProgramFor(int mode, bool alphaTest) {
+    Program& program = m_programs[mode * 2 + (alphaTest ? 1 : 0)];
+    if (program.id != 0)
+        return &program;
+    if (program.failed)
+        return nullptr;
+    program.id = LinkProgram(mode, alphaTest);
+    if (program.id == 0) {
+        program.failed = true;
+        return nullptr;
+    }
+    program.transform = glGetUniformLocation(program.id, "u_transform");
+    program.pixelOffset = glGetUniformLocation(program.id, "u_pixelOffset");
+    glUseProgram(program.id);
+    glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
+    m_applied.program = program.id;
+    return &program;
+}
+
 void GLDevice::UseProgram(Program& program, const Matrix& transform) {
     if (m_applied.program != program.id) {
         glUseProgram(program.id);
@@ -589,13 +616,18 @@ void GLDevice::DoDraw(const Batch& batch) {
     int mode = texture == 0 ? 0 : ((batch.blend & kBlendColourAdd) ? 2 : (batch.white ? 3 : 1));
     bool depthBuffer = batch.target != nullptr ? batch.target->HasDepth() : m_depth != 0;
     bool alphaTest = batch.depthTest && depthBuffer && (batch.blend & kBlendDepthWrite) != 0;
-    UseProgram(m_programs[mode * 2 + (alphaTest ? 1 : 0)], batch.transform);
+    Program* program = ProgramFor(mode, alphaTest);
+    if (program == nullptr)
+        return;
+    UseProgram(*program, batch.transform);
 
     size_t bytes = static_cast<size_t>(batch.vertexCount) * sizeof(Vertex);
-    if (bytes > kVertexBufferBytes)
-        return; // the stream never grows past the buffer
+    if (bytes > kMaxSegmentBytes)
+        return; // the stream never grows past a batch
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    if (m_vboOffset + bytes > (m_vboOffset / kSegmentBytes + 1) * kSegmentBytes)
+    if (bytes > m_segmentBytes)
+        GrowVertexBuffer(bytes);
+    else if (m_vboOffset + bytes > (m_vboOffset / m_segmentBytes + 1) * m_segmentBytes)
         NextSegment();
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboOffset),
@@ -612,13 +644,31 @@ void GLDevice::DoDraw(const Batch& batch) {
     m_vboOffset += bytes;
 }
 
+void GLDevice::GrowVertexBuffer(size_t bytes) {
+    size_t segment = m_segmentBytes;
+    while (segment < bytes)
+        segment *= 2;
+    m_segmentBytes = std::min(segment, kMaxSegmentBytes);
+    // Fresh storage: the draws already queued keep the old one until the GPU
+    // is done with them, so nothing waits and the fences of the old segments
+    // have nothing left to guard.
+    for (GLsync& fence : m_segmentFences)
+        if (fence != nullptr) {
+            glDeleteSync(fence);
+            fence = nullptr;
+        }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSegments * m_segmentBytes), nullptr,
+                 GL_STREAM_DRAW);
+    m_vboOffset = 0;
+}
+
 void GLDevice::NextSegment() {
-    size_t segment = m_vboOffset / kSegmentBytes;
-    if (m_vboOffset == segment * kSegmentBytes)
+    size_t segment = m_vboOffset / m_segmentBytes;
+    if (m_vboOffset == segment * m_segmentBytes)
         return; // nothing written in it yet
     m_segmentFences[segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     segment = (segment + 1) % kSegments;
-    m_vboOffset = segment * kSegmentBytes;
+    m_vboOffset = segment * m_segmentBytes;
     if (GLsync fence = m_segmentFences[segment]) {
         GLenum state = GL_TIMEOUT_EXPIRED;
         while (state == GL_TIMEOUT_EXPIRED)

@@ -475,6 +475,48 @@ TEST_F(GLDeviceTest, TexturesOnOnePageDrawExactlyTheirOwnTexelsInOneCall) {
     EXPECT_EQ(At(p, 22, 21), 0xFF000000u);
 }
 
+// Draws of every size, many frames running: a draw larger than any before
+// makes the vertex buffer grow; what was queued before stays as drawn.
+TEST_F(GLDeviceTest, DrawsLargerThanAnyBeforeGrowTheVertexBufferAndKeepEarlierDraws) {
+    // One quad per pixel, each pixel's colour from its place and the frame.
+    auto colour = [](int x, int y, int frame) {
+        return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 |
+               static_cast<uint32_t>(frame * 9);
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        // Frames 0 and 3 are small; 1 draws 3,072 quads in one call, 5 the same
+        // quads twice over.
+        const int rows = frame == 0 || frame == 3 ? 2 : H;
+        const int repeats = frame == 5 ? 2 : 1;
+        std::vector<Vertex> quads;
+        for (int r = 0; r < repeats; ++r)
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                    const uint32_t c = colour(x, y, frame);
+                    const Vertex v[4] = {{fx, fy, 0, c, 0, 0},
+                                         {fx + 1, fy, 0, c, 0, 0},
+                                         {fx + 1, fy + 1, 0, c, 0, 0},
+                                         {fx, fy + 1, 0, c, 0, 0}};
+                    quads.insert(quads.end(), v, v + 4);
+                }
+        m_device->Clear(0xFF000000u, true);
+        ASSERT_TRUE(m_device->BeginScene());
+        Quad(0, H - 4, W, H, 0xFF00FF00u); // queued before, in a draw of its own
+        m_device->SetBlendMode(kBlendAlpha | kBlendDepthWrite);
+        m_device->DrawPrimitives(PrimitiveType::Quads, quads.data(), static_cast<int>(quads.size() / 4));
+        m_device->SetBlendMode(kBlendAlpha);
+        m_device->EndScene();
+        m_device->Present();
+        std::vector<uint32_t> p = Read();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint32_t want = y < rows ? colour(x, y, frame) : y >= H - 4 ? 0xFF00FF00u : 0xFF000000u;
+                ASSERT_EQ(At(p, x, y), want) << "frame " << frame << " at " << x << "," << y;
+            }
+    }
+}
+
 // Stretched, shrunk and turned with bilinear filtering, textures on a page
 // draw what textures of their own draw (whose coordinates wrap at the edges),
 // and never a trace of the neighbour cell.
