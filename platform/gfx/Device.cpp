@@ -40,7 +40,8 @@ struct Shelf {
 struct AtlasPage {
     std::unique_ptr<Texture> surface;
     std::vector<Shelf> shelves; // by y
-    int top = 0;                // where the next shelf opens
+    int side = kAtlasFirstPageSide;
+    int top = 0; // where the next shelf opens
     int cells = 0;
 
     // A free cell of cw × ch on a shelf of fitting height: the lowest such
@@ -63,11 +64,11 @@ struct AtlasPage {
         }
         if (best == nullptr) {
             int height = ShelfHeight(ch);
-            if (top + height > kAtlasPageSide)
+            if (top + height > side)
                 height = ch;
-            if (top + height > kAtlasPageSide || cw > kAtlasPageSide)
+            if (top + height > side || cw > side)
                 return false;
-            shelves.push_back(Shelf{top, height, 0, {{0, kAtlasPageSide}}});
+            shelves.push_back(Shelf{top, height, 0, {{0, side}}});
             top += height;
             best = &shelves.back();
             bestSpan = 0;
@@ -82,6 +83,19 @@ struct AtlasPage {
         best->used += 1;
         cells += 1;
         return true;
+    }
+
+    // Doubles the side: every shelf gets the new room on its right, and new
+    // shelves open below the old ones. The cells keep their places.
+    void Grow() {
+        const int old = side;
+        side *= 2;
+        for (Shelf& shelf : shelves) {
+            if (!shelf.free.empty() && shelf.free.back().x + shelf.free.back().width == old)
+                shelf.free.back().width += side - old;
+            else
+                shelf.free.push_back(Shelf::Span{old, side - old});
+        }
     }
 
     // Gives back the cell of cw × ch at (x, y); empty shelves at the end of the
@@ -346,17 +360,22 @@ bool Device::PlaceOnPage(Texture& texture) {
     const int cw = texture.m_width + 2 * kBorder, ch = texture.m_height + 2 * kBorder;
     int x = 0, y = 0;
     AtlasPage* page = nullptr;
-    for (auto& candidate : s.pages)
-        if (candidate->Allocate(cw, ch, x, y)) {
-            page = candidate.get();
-            break;
-        }
+    // Pages open small and grow before another page opens: so only the last
+    // page can be smaller than the largest side.
+    for (size_t i = 0; i < s.pages.size() && page == nullptr; ++i) {
+        AtlasPage& candidate = *s.pages[i];
+        bool placed = candidate.Allocate(cw, ch, x, y);
+        while (!placed && candidate.side < kAtlasPageSide && GrowPage(i))
+            placed = candidate.Allocate(cw, ch, x, y);
+        if (placed)
+            page = &candidate;
+    }
     if (page == nullptr) {
         // A page's storage starts undefined: every cell is written whole,
         // border included, before anything samples it.
         auto fresh = std::make_unique<AtlasPage>();
-        fresh->surface.reset(new Texture(this, kAtlasPageSide, kAtlasPageSide, TextureFormat::A8R8G8B8, 1,
-                                         false, false, false));
+        fresh->surface.reset(new Texture(this, fresh->side, fresh->side, TextureFormat::A8R8G8B8, 1, false,
+                                         false, false));
         fresh->surface->m_isPage = true;
         if (!DoCreateTexture(*fresh->surface)) {
             fresh->surface->m_device = nullptr;
@@ -372,6 +391,38 @@ bool Device::PlaceOnPage(Texture& texture) {
     texture.m_pageX = x + kBorder;
     texture.m_pageY = y + kBorder;
     UploadToPage(texture);
+    return true;
+}
+
+bool Device::GrowPage(size_t index) {
+    State& s = *m_state;
+    AtlasPage& page = *s.pages[index];
+    Texture& surface = *page.surface;
+    // Queued primitives carry coordinates on the page as it was.
+    if (!s.stream.empty() && s.surface == &surface)
+        Flush();
+    const Texture::Native old = surface.m_native;
+    const int oldSide = page.side;
+    surface.m_native = Texture::Native{};
+    surface.m_width = surface.m_height = oldSide * 2;
+    std::vector<uint32_t>().swap(surface.m_pixels); // what a device without a GPU wrote there
+    if (!DoCreateTexture(surface)) {
+        surface.m_native = old;
+        surface.m_width = surface.m_height = oldSide;
+        return false;
+    }
+    const Texture::Native fresh = surface.m_native;
+    surface.m_native = old;
+    DoDestroyTexture(surface);
+    surface.m_native = fresh;
+    page.Grow();
+    // The cells go to the new storage from their textures' own pixels, at
+    // their old places.
+    for (Texture* texture : s.textures)
+        if (texture->m_page == &surface)
+            UploadToPage(*texture);
+    if (s.texture != nullptr && s.texture->m_page == &surface)
+        SelectSurface(); // the current texture's coordinates on the larger page
     return true;
 }
 
@@ -437,7 +488,7 @@ void Device::SelectSurface() {
     s.remap = texture != nullptr && texture->m_page != nullptr;
     if (!s.remap)
         return;
-    const float side = static_cast<float>(kAtlasPageSide);
+    const float side = static_cast<float>(texture->m_page->m_width);
     const float w = static_cast<float>(texture->m_width), h = static_cast<float>(texture->m_height);
     s.uScale = w / side;
     s.vScale = h / side;
@@ -454,6 +505,13 @@ void Device::SelectSurface() {
 
 int Device::AtlasPages() const {
     return static_cast<int>(m_state->pages.size());
+}
+
+size_t Device::AtlasBytes() const {
+    size_t bytes = 0;
+    for (const auto& page : m_state->pages)
+        bytes += static_cast<size_t>(page->side) * static_cast<size_t>(page->side) * sizeof(uint32_t);
+    return bytes;
 }
 
 void Device::EndBatchForStateChange() {

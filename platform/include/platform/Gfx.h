@@ -28,8 +28,8 @@
 // centres sit at (i + 0.5) / width.
 //
 // Small textures share atlas pages: a texture of one level in A8R8G8B8 whose
-// sides are at most kAtlasMaxSide lives in a cell of a kAtlasPageSide square
-// page instead of a GPU texture of its own, so that a page of text (one texture
+// sides are at most kAtlasMaxSide lives in a cell of a square page instead of
+// a GPU texture of its own, so that a page of text (one texture
 // per glyph) or a GUI of small pictures draws in a handful of draw calls. To
 // everyone but the GPU it stays its own texture: its own size, pixels, lock,
 // read-back and release. The device maps the texture coordinates 0..1 of such a
@@ -39,7 +39,11 @@
 // coordinates wrap) would read, never a neighbour. A texture drawn with
 // coordinates past that border (tiling) moves to a texture of its own first.
 // Render targets, compressed, X8R8G8B8, mipmapped and larger textures are never
-// placed on a page.
+// placed on a page. A page opens with a side of kAtlasFirstPageSide and doubles
+// when a texture finds no room on it, up to kAtlasPageSide, before another page
+// opens: a software driver keeps a page's whole storage in memory, however few
+// cells it holds, and a GUI's glyphs and icons fill a fraction of a largest
+// page. The cells keep their places on the larger page.
 namespace platform::gfx {
 
 class Device;
@@ -68,10 +72,12 @@ struct DeviceSetup {
 // drawn few at a time, so sharing a page gains them little while their cells
 // would fragment it quickly.
 constexpr int kAtlasMaxSide = 64;
-// The side of an atlas page (A8R8G8B8, 4 MB on the GPU, the least size every
-// OpenGL 3.3 driver takes): some 2,800 glyphs of 16 × 16, or 225 icons of
-// 64 × 64.
+// The largest side of an atlas page (A8R8G8B8, 4 MB on the GPU, the least size
+// every OpenGL 3.3 driver takes): some 2,800 glyphs of 16 × 16, or 225 icons
+// of 64 × 64.
 constexpr int kAtlasPageSide = 1024;
+// The side a page opens with (256 KB).
+constexpr int kAtlasFirstPageSide = 256;
 
 // The engine's primitive type numbers.
 enum class PrimitiveType : int { Lines = 2, Triangles = 3, Quads = 4 };
@@ -341,8 +347,9 @@ public:
     void DrawPrimitives(PrimitiveType type, const Vertex* vertices, int primitiveCount);
     // Issues the draw call for everything queued.
     void Flush();
-    // Atlas pages in use.
+    // Atlas pages in use, and the bytes of their storage.
     int AtlasPages() const;
+    size_t AtlasBytes() const;
 
     FrameStats CurrentFrameStats() const; // the open (or last) scene so far
     FrameStats LastFrameStats() const;    // the last completed scene
@@ -395,6 +402,9 @@ private:
     // The atlas: placing a new texture on a page (false: it needs a texture of
     // its own), sending its pixels to its cell, leaving the page.
     bool PlaceOnPage(Texture& texture);
+    // Doubles the side of a page (by its place in the list), its cells sent
+    // again to the new storage.
+    bool GrowPage(size_t index);
     void UploadToPage(Texture& texture);
     void LeavePage(Texture& texture);
     // Gives a texture on a page a GPU texture of its own (for wrapping coordinates).

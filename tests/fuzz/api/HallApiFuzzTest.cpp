@@ -283,12 +283,8 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
         // the engine's registry keeps by design) holds a page. Pages are
         // counted apart, so that the heap left is what grows with the calls.
         auto* engine = dynamic_cast<CTQEngineImpl*>(wnd->GetEngine());
-        if (engine != nullptr && engine->GetDevice() != nullptr) {
-            const size_t pageBytes =
-                size_t(platform::gfx::kAtlasPageSide) * platform::gfx::kAtlasPageSide * 4;
-            const size_t pages = size_t(engine->GetDevice()->AtlasPages());
-            heap -= std::min(heap, pages * pageBytes);
-        }
+        if (engine != nullptr && engine->GetDevice() != nullptr)
+            heap -= std::min(heap, engine->GetDevice()->AtlasBytes());
     };
 
     // The starting level is taken after a first tenth of the calls (at most

@@ -475,6 +475,44 @@ TEST_F(GLDeviceTest, TexturesOnOnePageDrawExactlyTheirOwnTexelsInOneCall) {
     EXPECT_EQ(At(p, 22, 21), 0xFF000000u);
 }
 
+// A page that grows keeps its cells: a quad queued before the growth, and
+// quads drawn after it, show exactly their textures' texels.
+TEST_F(GLDeviceTest, TexturesOnAPageDrawTheirTexelsAcrossItsGrowth) {
+    std::vector<uint32_t> ta(5 * 4);
+    for (size_t i = 0; i < ta.size(); ++i)
+        ta[i] = 0xFF000000u | static_cast<uint32_t>(i * 12) << 16 | 0x40u;
+    std::unique_ptr<Texture> a = MakeTexture(5, 4, ta);
+    ASSERT_TRUE(a && a->OnAtlasPage());
+    const Texture* page = a->Surface();
+    const int side = page->Width();
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    m_device->SetTexture(a.get());
+    TexturedQuad(4, 6, 9, 10, 0, 0, 1, 1);
+    std::vector<std::unique_ptr<Texture>> icons;
+    std::vector<uint32_t> icon(64 * 64);
+    while (page->Width() == side && icons.size() < 100) {
+        std::fill(icon.begin(), icon.end(), 0xFF000000u | static_cast<uint32_t>(icons.size() * 7 + 1));
+        icons.push_back(MakeTexture(64, 64, icon));
+    }
+    ASSERT_EQ(page->Width(), 2 * side);
+    ASSERT_EQ(icons.back()->Surface(), page);
+    TexturedQuad(20, 6, 25, 10, 0, 0, 1, 1);
+    m_device->SetTexture(icons.front().get());
+    TexturedQuad(30, 20, 32, 22, 0, 0, 1, 1);
+    m_device->SetTexture(icons.back().get());
+    TexturedQuad(40, 20, 42, 22, 0, 0, 1, 1);
+    m_device->EndScene();
+    std::vector<uint32_t> p = Read();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(At(p, 4 + i, 6 + j), ta[j * 5 + i]) << "before " << i << "," << j;
+            EXPECT_EQ(At(p, 20 + i, 6 + j), ta[j * 5 + i]) << "after " << i << "," << j;
+        }
+    EXPECT_EQ(At(p, 31, 21), 0xFF000001u);
+    EXPECT_EQ(At(p, 41, 21), 0xFF000000u | static_cast<uint32_t>((icons.size() - 1) * 7 + 1));
+}
+
 // Draws of every size, many frames running: a draw larger than any before
 // makes the vertex buffer grow; what was queued before stays as drawn.
 TEST_F(GLDeviceTest, DrawsLargerThanAnyBeforeGrowTheVertexBufferAndKeepEarlierDraws) {

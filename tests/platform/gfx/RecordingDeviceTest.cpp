@@ -423,7 +423,7 @@ TEST(RecordingDeviceAtlas, QuadsOfOnePageShareADrawCallWithCoordinatesOnTheirCel
     EXPECT_EQ(batches[3].texture, page);
     EXPECT_EQ(device->LastFrameStats().drawCalls, 4u);
     // Texel (i, j) of a texture is texel (PageX + i, PageY + j) of the page.
-    const float side = static_cast<float>(kAtlasPageSide);
+    const float side = static_cast<float>(page->Width());
     auto expectOn = [&](const Vertex& v, const Texture& t, float u, float vv, const char* what) {
         EXPECT_FLOAT_EQ(v.tx * side, static_cast<float>(t.PageX()) + u * static_cast<float>(t.Width()))
             << what;
@@ -449,9 +449,10 @@ TEST(RecordingDeviceAtlas, CellsHoldTheTextureBorderedByItsOppositeEdges) {
     auto a = device->CreateTexture(3, 2, TextureFormat::A8R8G8B8, 1);
     auto b = device->CreateTexture(2, 2, TextureFormat::A8R8G8B8, 1);
     const std::vector<uint32_t>& page = RecordingDevice::SurfacePixels(*a->Surface());
-    ASSERT_EQ(page.size(), static_cast<size_t>(kAtlasPageSide) * kAtlasPageSide);
+    const size_t side = static_cast<size_t>(a->Surface()->Width());
+    ASSERT_EQ(page.size(), side * side);
     auto at = [&](const Texture& t, int i, int j) {
-        return page[static_cast<size_t>(t.PageY() + j) * kAtlasPageSide + static_cast<size_t>(t.PageX() + i)];
+        return page[static_cast<size_t>(t.PageY() + j) * side + static_cast<size_t>(t.PageX() + i)];
     };
     // A new texture's cell is transparent black, whatever was there.
     for (int j = -1; j <= 2; ++j)
@@ -496,7 +497,7 @@ TEST(RecordingDeviceAtlas, CellsArePackedWithoutOverlapAndFreedRoomIsReused) {
         for (size_t i = 0; i < textures.size(); ++i) {
             Cell c = CellOf(*textures[i]);
             ASSERT_TRUE(textures[i]->OnAtlasPage()) << when;
-            ASSERT_TRUE(c.x0 >= 0 && c.y0 >= 0 && c.x1 <= kAtlasPageSide && c.y1 <= kAtlasPageSide) << when;
+            ASSERT_TRUE(c.x0 >= 0 && c.y0 >= 0 && c.x1 <= c.page->Width() && c.y1 <= c.page->Height()) << when;
             for (size_t k = 0; k < i; ++k)
                 ASSERT_FALSE(Overlap(c, CellOf(*textures[k]))) << when << ": " << i << " and " << k;
         }
@@ -542,6 +543,76 @@ TEST(RecordingDeviceAtlas, CellsArePackedWithoutOverlapAndFreedRoomIsReused) {
     EXPECT_EQ(device->AtlasPages(), 2);
     textures.clear();
     EXPECT_EQ(device->AtlasPages(), 1);
+}
+
+// A page opens small and doubles when full, up to the largest side, before a
+// second page opens. Its cells keep their places and pixels; primitives queued
+// before it grew are drawn with coordinates on the smaller page, later ones on
+// the larger.
+TEST(RecordingDeviceAtlas, APageGrowsBeforeAnotherOpensAndItsCellsKeepTheirPlaces) {
+    auto device = CreateRecordingDevice(DeviceSetup{});
+    auto a = device->CreateTexture(3, 2, TextureFormat::A8R8G8B8, 1);
+    const Texture* page = a->Surface();
+    ASSERT_EQ(page->Width(), kAtlasFirstPageSide);
+    EXPECT_EQ(device->AtlasBytes(), static_cast<size_t>(kAtlasFirstPageSide) * kAtlasFirstPageSide * 4);
+    uint32_t* p = a->Lock(false, 0, 0, 0, 0);
+    const uint32_t texels[6] = {1, 2, 3, 4, 5, 6};
+    std::copy(texels, texels + 6, p);
+    a->Unlock();
+    const int x = a->PageX(), y = a->PageY();
+
+    ASSERT_TRUE(device->BeginScene());
+    Quad whole = TexturedQuad(0, 0, 0, 0, 1, 1);
+    device->SetTexture(a.get());
+    device->DrawPrimitives(PrimitiveType::Quads, whole.v, 1);
+    std::vector<std::unique_ptr<Texture>> icons;
+    while (page->Width() == kAtlasFirstPageSide && icons.size() < 100)
+        icons.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+    ASSERT_EQ(page->Width(), 2 * kAtlasFirstPageSide);
+    EXPECT_EQ(page->Height(), 2 * kAtlasFirstPageSide);
+    EXPECT_EQ(device->AtlasPages(), 1);
+    EXPECT_EQ(device->AtlasBytes(), static_cast<size_t>(page->Width()) * page->Width() * 4);
+    EXPECT_EQ(a->Surface(), page);
+    EXPECT_EQ(a->PageX(), x);
+    EXPECT_EQ(a->PageY(), y);
+    // The queued quad went out before the page grew; the current texture
+    // draws on the larger page from then on.
+    device->DrawPrimitives(PrimitiveType::Quads, whole.v, 1);
+    device->EndScene();
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 2u);
+    const float small = static_cast<float>(kAtlasFirstPageSide), large = 2 * small;
+    EXPECT_FLOAT_EQ(batches[0].vertices[2].tx * small, static_cast<float>(x + 3));
+    EXPECT_FLOAT_EQ(batches[0].vertices[2].ty * small, static_cast<float>(y + 2));
+    EXPECT_FLOAT_EQ(batches[1].vertices[2].tx * large, static_cast<float>(x + 3));
+    EXPECT_FLOAT_EQ(batches[1].vertices[2].ty * large, static_cast<float>(y + 2));
+
+    // The new storage holds every cell again, border included.
+    const std::vector<uint32_t>& pixels = RecordingDevice::SurfacePixels(*page);
+    const size_t side = static_cast<size_t>(page->Width());
+    ASSERT_EQ(pixels.size(), side * side);
+    const uint32_t expected[4][5] = {{6, 4, 5, 6, 4}, {3, 1, 2, 3, 1}, {6, 4, 5, 6, 4}, {3, 1, 2, 3, 1}};
+    for (int j = -1; j <= 2; ++j)
+        for (int i = -1; i <= 3; ++i)
+            EXPECT_EQ(pixels[static_cast<size_t>(y + j) * side + static_cast<size_t>(x + i)],
+                      expected[j + 1][i + 1])
+                << i << "," << j;
+    for (size_t i = 0; i + 1 < icons.size(); ++i)
+        for (size_t k = i + 1; k < icons.size(); ++k)
+            ASSERT_FALSE(Overlap(CellOf(*icons[i]), CellOf(*icons[k])));
+
+    // A second page opens only once the first has the largest side.
+    while (device->AtlasPages() == 1 && icons.size() < 1000)
+        icons.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+    ASSERT_EQ(device->AtlasPages(), 2);
+    EXPECT_EQ(page->Width(), kAtlasPageSide);
+    EXPECT_EQ(icons.back()->Surface()->Width(), kAtlasFirstPageSide);
+    EXPECT_EQ(device->AtlasBytes(),
+              (static_cast<size_t>(kAtlasPageSide) * kAtlasPageSide +
+               static_cast<size_t>(kAtlasFirstPageSide) * kAtlasFirstPageSide) *
+                  4);
+    for (size_t i = 0; i + 1 < icons.size(); ++i)
+        ASSERT_TRUE(CellOf(*icons[i]).page == page);
 }
 
 // A texture on a page is in the stream only once drawn: writing or releasing a
