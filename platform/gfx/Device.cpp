@@ -374,8 +374,8 @@ bool Device::PlaceOnPage(Texture& texture) {
         // A page's storage starts undefined: every cell is written whole,
         // border included, before anything samples it.
         auto fresh = std::make_unique<AtlasPage>();
-        fresh->surface.reset(new Texture(this, fresh->side, fresh->side, TextureFormat::A8R8G8B8, 1, false,
-                                         false, false));
+        fresh->surface.reset(
+            new Texture(this, fresh->side, fresh->side, TextureFormat::A8R8G8B8, 1, false, false, false));
         fresh->surface->m_isPage = true;
         if (!DoCreateTexture(*fresh->surface)) {
             fresh->surface->m_device = nullptr;

@@ -497,7 +497,8 @@ TEST(RecordingDeviceAtlas, CellsArePackedWithoutOverlapAndFreedRoomIsReused) {
         for (size_t i = 0; i < textures.size(); ++i) {
             Cell c = CellOf(*textures[i]);
             ASSERT_TRUE(textures[i]->OnAtlasPage()) << when;
-            ASSERT_TRUE(c.x0 >= 0 && c.y0 >= 0 && c.x1 <= c.page->Width() && c.y1 <= c.page->Height()) << when;
+            ASSERT_TRUE(c.x0 >= 0 && c.y0 >= 0 && c.x1 <= c.page->Width() && c.y1 <= c.page->Height())
+                << when;
             for (size_t k = 0; k < i; ++k)
                 ASSERT_FALSE(Overlap(c, CellOf(*textures[k]))) << when << ": " << i << " and " << k;
         }
@@ -607,10 +608,9 @@ TEST(RecordingDeviceAtlas, APageGrowsBeforeAnotherOpensAndItsCellsKeepTheirPlace
     ASSERT_EQ(device->AtlasPages(), 2);
     EXPECT_EQ(page->Width(), kAtlasPageSide);
     EXPECT_EQ(icons.back()->Surface()->Width(), kAtlasFirstPageSide);
-    EXPECT_EQ(device->AtlasBytes(),
-              (static_cast<size_t>(kAtlasPageSide) * kAtlasPageSide +
-               static_cast<size_t>(kAtlasFirstPageSide) * kAtlasFirstPageSide) *
-                  4);
+    EXPECT_EQ(device->AtlasBytes(), (static_cast<size_t>(kAtlasPageSide) * kAtlasPageSide +
+                                     static_cast<size_t>(kAtlasFirstPageSide) * kAtlasFirstPageSide) *
+                                        4);
     for (size_t i = 0; i + 1 < icons.size(); ++i)
         ASSERT_TRUE(CellOf(*icons[i]).page == page);
 }
