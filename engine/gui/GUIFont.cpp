@@ -71,9 +71,11 @@ void CGUIFont::ReleaseGlyphs() {
     for (std::unique_ptr<Page>& page : m_pages) {
         if (!page)
             continue;
-        for (Glyph& g : *page)
-            if (g.texture != nullptr)
-                g.texture->Drop();
+        for (const std::unique_ptr<Block>& block : *page)
+            if (block)
+                for (Glyph& g : *block)
+                    if (g.texture != nullptr)
+                        g.texture->Drop();
         page.reset();
     }
     g_glyphBytes -= std::min(g_glyphBytes, m_glyphBytes);
@@ -106,15 +108,22 @@ CGUIFont::Glyph& CGUIFont::Entry(char16_t ch) {
     std::unique_ptr<Page>& page = m_pages[ch >> 8];
     if (!page)
         page = std::make_unique<Page>();
-    return (*page)[ch & 0xFF];
+    std::unique_ptr<Block>& block = (*page)[(ch >> 4) & 0xF];
+    if (!block)
+        block = std::make_unique<Block>();
+    return (*block)[ch & 0xF];
 }
 
 const CGUIFont::Glyph* CGUIFont::GetGlyph(char16_t ch) {
     if (ch == kNoGlyph)
         return nullptr;
-    const std::unique_ptr<Page>& page = m_pages[ch >> 8];
-    if (page && (*page)[ch & 0xFF].texture != nullptr)
-        return &(*page)[ch & 0xFF];
+    if (const std::unique_ptr<Page>& page = m_pages[ch >> 8]) {
+        if (const std::unique_ptr<Block>& block = (*page)[(ch >> 4) & 0xF]) {
+            Glyph& g = (*block)[ch & 0xF];
+            if (g.texture != nullptr)
+                return &g;
+        }
+    }
     // A glyph is about to be made: when the budget is spent, every font's
     // glyphs go first. Callers hold no glyph of any font across this call.
     if (g_glyphBytes >= kGlyphCacheBytes) {

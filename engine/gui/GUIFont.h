@@ -71,9 +71,13 @@ public:
     bool IsBold() const { return m_bold; }
 
 private:
-    // Glyphs in pages of 256 code units, a page made when one of its code units
-    // is first met: a direct index without a table of 65 535 entries per font.
-    using Page = std::array<Glyph, 256>;
+    // Glyphs in blocks of 16 code units, under pages of 256: a direct index
+    // without a table of 65,535 entries per font, a block made when one of its
+    // code units is first met. Text in Chinese meets a few characters of each
+    // of many pages: a block per character costs half a kilobyte where a page
+    // of glyphs would cost eight.
+    using Block = std::array<Glyph, 16>;
+    using Page = std::array<std::unique_ptr<Block>, 16>;
     Glyph& Entry(char16_t ch);
     void Rasterise(char16_t ch, Glyph& glyph);
     // Lets the glyphs (and their pages) go, keeping the face.

@@ -263,6 +263,35 @@ TEST_F(GUIFontTest, StaticTextScrollsWrapsAndSizesToItsText) {
 // characters drawn at it, in several fonts, keep no more glyph memory than the
 // shared budget (and one glyph); each text is still drawn whole, one quad per
 // character, and the fonts go on drawing afterwards.
+// Each code unit keeps a glyph of its own, whatever blocks and pages of the
+// index it shares with others: met again, in any order, it is the same glyph,
+// measured as a font that met the code units in the other order measures it.
+TEST_F(GUIFontTest, GlyphsAreCachedUnderTheirOwnCodeUnits) {
+    REQUIRE_GUI(MakeEngine());
+    const char16_t units[] = {u'a', 0x6F, 0x70, 0xFF, 0x100, 0x4E00, 0x4E0F, 0x4E10, 0x4EFF, 0x4F00, 0xFF01};
+    CGUIFont* forward = Font(u"forward", u"宋体", 14);
+    CGUIFont* backward = Font(u"backward", u"宋体", 14);
+    ASSERT_TRUE(forward && backward);
+    std::vector<const CGUIFont::Glyph*> first;
+    for (char16_t ch : units)
+        first.push_back(forward->GetGlyph(ch));
+    for (size_t i = std::size(units); i-- > 0;)
+        ASSERT_NE(backward->GetGlyph(units[i]), nullptr);
+    for (size_t i = 0; i < std::size(units); ++i) {
+        SCOPED_TRACE(static_cast<int>(units[i]));
+        const CGUIFont::Glyph* g = forward->GetGlyph(units[i]);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g, first[i]);
+        EXPECT_NE(g->texture, nullptr);
+        for (size_t k = 0; k < i; ++k)
+            EXPECT_NE(g->texture, first[k]->texture);
+        const CGUIFont::Glyph* other = backward->GetGlyph(units[i]);
+        EXPECT_EQ(g->advance, other->advance);
+        EXPECT_EQ(g->width, other->width);
+        EXPECT_EQ(g->height, other->height);
+    }
+}
+
 TEST_F(GUIFontTest, LargeFontsAndTextsStayWithinTheBudget) {
     REQUIRE_GUI(MakeEngine());
     const int largest = CGUIFont::kMaxSize;
