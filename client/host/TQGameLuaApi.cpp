@@ -119,6 +119,10 @@ std::map<lua_Integer, std::FILE*>& Files() {
     return files;
 }
 lua_Integer g_nextFile = 1;
+// Files scripts may hold open at once: a script that opens without closing
+// would otherwise take every descriptor of the process, and with them the
+// connections, fonts and pictures the client still has to open.
+constexpr size_t kMaxOpenFiles = 128;
 
 std::FILE* FileOf(lua_Integer handle) {
     auto it = Files().find(handle);
@@ -462,8 +466,9 @@ int ConnectServer(lua_State* L) {
 int CreateFile(lua_State* L) {
     Args args(L, 2);
     std::string name = args.Text(0);
-    std::FILE* file =
-        name.empty() ? nullptr : std::fopen(NativePath(name).c_str(), args.Int(1) != 0 ? "wb" : "rb");
+    std::FILE* file = name.empty() || Files().size() >= kMaxOpenFiles
+                          ? nullptr
+                          : std::fopen(NativePath(name).c_str(), args.Int(1) != 0 ? "wb" : "rb");
     if (file == nullptr) {
         lua_pushinteger(L, -1);
         return 1;

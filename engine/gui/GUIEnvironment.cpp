@@ -73,6 +73,9 @@ CGUIEnvironment::~CGUIEnvironment() {
     if (m_focus != nullptr)
         m_focus->Drop();
     m_focus = nullptr;
+    for (IGUIElement* e : m_lettingGo)
+        e->Drop();
+    m_lettingGo.clear();
     if (m_hovered != nullptr && m_hovered != m_root)
         m_hovered->Drop();
     m_hovered = nullptr;
@@ -370,9 +373,9 @@ bool CGUIEnvironment::SetFocus(IGUIElement* element) {
     }
     // A handler may have moved the focus meanwhile; whatever holds it now
     // gives way.
-    if (m_focus != nullptr)
-        m_focus->Drop();
+    IGUIElement* previous = m_focus;
     m_focus = element;
+    LetGoOfFocus(previous);
     return true;
 }
 
@@ -384,15 +387,31 @@ bool CGUIEnvironment::RemoveFocus(IGUIElement* element) {
         return false;
     if (m_focus == focus) {
         m_focus = nullptr;
-        focus->Drop();
+        LetGoOfFocus(focus);
     }
     return true;
 }
 
+void CGUIEnvironment::LetGoOfFocus(IGUIElement* element) {
+    if (element == nullptr)
+        return;
+    if (InTree(element))
+        element->Drop(); // its parent holds it too
+    else
+        m_lettingGo.push_back(element);
+}
+
+bool CGUIEnvironment::InTree(IGUIElement* element) const {
+    for (IGUIElement* e = element; e != nullptr; e = e->GetParent())
+        if (e == m_root)
+            return true;
+    return false;
+}
+
 void CGUIEnvironment::Clear() {
-    if (m_focus != nullptr)
-        m_focus->Drop();
+    IGUIElement* focus = m_focus;
     m_focus = nullptr;
+    LetGoOfFocus(focus);
     HideToolTip();
     tessel::gui::ChildSnapshot children(m_root->GetChildren());
     for (size_t i = 0; i < children.Size(); ++i)
@@ -402,6 +421,10 @@ void CGUIEnvironment::Clear() {
 // ---- frame ----
 
 void CGUIEnvironment::Update(float time) {
+    std::vector<IGUIElement*> going;
+    going.swap(m_lettingGo);
+    for (IGUIElement* e : going)
+        e->Drop();
     m_root->Update(time, Now());
 }
 

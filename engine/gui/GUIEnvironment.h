@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
@@ -88,12 +89,19 @@ private:
     // environment's variables, registered once `load` has filled it.
     CTQScriptFile* NewSkinScript(const char16_t* name, bool (*load)(CTQScriptFile&, const void*),
                                  const void* context);
+    // Lets go of the focus's reference to an element. An element that has left
+    // the tree may be held by that reference alone, and the focus moves in the
+    // middle of other work (a modal screen takes it for a child being made
+    // inside such an element): such an element is let go at the next update.
+    void LetGoOfFocus(IGUIElement* element);
+    bool InTree(IGUIElement* element) const;
 
     ITQEngine* m_engine;
     CGUIRootElement* m_root;
     IEventReceiver* m_userReceiver = nullptr;
-    IGUIElement* m_focus = nullptr;   // counted
-    IGUIElement* m_hovered = nullptr; // counted unless it is the root
+    IGUIElement* m_focus = nullptr;        // counted
+    IGUIElement* m_hovered = nullptr;      // counted unless it is the root
+    std::vector<IGUIElement*> m_lettingGo; // counted: former focus out of the tree
     float m_mouseX = 0.0f;
     float m_mouseY = 0.0f;
     std::map<std::u16string, CTQScriptFile*> m_skinScripts; // counted

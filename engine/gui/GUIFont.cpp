@@ -68,16 +68,10 @@ void CGUIFont::ReleaseAll() {
 }
 
 void CGUIFont::ReleaseGlyphs() {
-    for (std::unique_ptr<Page>& page : m_pages) {
-        if (!page)
-            continue;
-        for (const std::unique_ptr<Block>& block : *page)
-            if (block)
-                for (Glyph& g : *block)
-                    if (g.texture != nullptr)
-                        g.texture->Drop();
-        page.reset();
-    }
+    for (auto& [ch, glyph] : m_glyphs)
+        if (glyph.texture != nullptr)
+            glyph.texture->Drop();
+    std::unordered_map<char16_t, Glyph>().swap(m_glyphs); // the buckets go too
     g_glyphBytes -= std::min(g_glyphBytes, m_glyphBytes);
     m_glyphBytes = 0;
 }
@@ -105,25 +99,20 @@ bool CGUIFont::Create(const char16_t* face, int size, bool bold, bool antialias,
 }
 
 CGUIFont::Glyph& CGUIFont::Entry(char16_t ch) {
-    std::unique_ptr<Page>& page = m_pages[ch >> 8];
-    if (!page)
-        page = std::make_unique<Page>();
-    std::unique_ptr<Block>& block = (*page)[(ch >> 4) & 0xF];
-    if (!block)
-        block = std::make_unique<Block>();
-    return (*block)[ch & 0xF];
+    auto [it, made] = m_glyphs.try_emplace(ch);
+    if (made) {
+        m_glyphBytes += kGlyphEntryBytes;
+        g_glyphBytes += kGlyphEntryBytes;
+    }
+    return it->second;
 }
 
 const CGUIFont::Glyph* CGUIFont::GetGlyph(char16_t ch) {
     if (ch == kNoGlyph)
         return nullptr;
-    if (const std::unique_ptr<Page>& page = m_pages[ch >> 8]) {
-        if (const std::unique_ptr<Block>& block = (*page)[(ch >> 4) & 0xF]) {
-            Glyph& g = (*block)[ch & 0xF];
-            if (g.texture != nullptr)
-                return &g;
-        }
-    }
+    auto it = m_glyphs.find(ch);
+    if (it != m_glyphs.end() && it->second.texture != nullptr)
+        return &it->second;
     // A glyph is about to be made: when the budget is spent, every font's
     // glyphs go first. Callers hold no glyph of any font across this call.
     if (g_glyphBytes >= kGlyphCacheBytes) {

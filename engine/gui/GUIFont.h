@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "tessel/gui/IGUIFont.h"
 
@@ -24,10 +24,13 @@ class ITexture;
 // both.
 class TQ_API CGUIFont : public IGUIFont {
 public:
-    // Texture bytes that the glyphs of all live fonts may keep before they are
-    // let go (the glyph that spends it may go past it).
+    // Bytes that the glyphs of all live fonts may keep (their textures and
+    // their entries) before they are let go (the glyph that spends it may go
+    // past it).
     static constexpr size_t kGlyphCacheBytes = size_t(4) << 20;
-    // Texture bytes the glyphs of all live fonts keep now.
+    // What one glyph entry counts in the budget besides its texture.
+    static constexpr size_t kGlyphEntryBytes = 64;
+    // Bytes the glyphs of all live fonts keep now.
     static size_t CachedGlyphBytes();
     // Fonts alive now (every environment's).
     static size_t LiveFontCount();
@@ -71,20 +74,17 @@ public:
     bool IsBold() const { return m_bold; }
 
 private:
-    // Glyphs in blocks of 16 code units, under pages of 256: a direct index
-    // without a table of 65,535 entries per font, a block made when one of its
-    // code units is first met. Text in Chinese meets a few characters of each
-    // of many pages: a block per character costs half a kilobyte where a page
-    // of glyphs would cost eight.
-    using Block = std::array<Glyph, 16>;
-    using Page = std::array<std::unique_ptr<Block>, 16>;
+    // The glyph entry of a code unit, made when missing (and counted in the
+    // budget).
     Glyph& Entry(char16_t ch);
     void Rasterise(char16_t ch, Glyph& glyph);
-    // Lets the glyphs (and their pages) go, keeping the face.
+    // Lets the glyphs (and their entries) go, keeping the face.
     void ReleaseGlyphs();
 
     size_t m_glyphBytes = 0;
-    std::array<std::unique_ptr<Page>, 256> m_pages;
+    // The code units met so far: a font keeps entries for what its texts hold,
+    // not for blocks of code units around them.
+    std::unordered_map<char16_t, Glyph> m_glyphs;
     float m_size = 0.0f;
     int m_ascent = 0;
     int m_glyphFormat = 1;

@@ -37,7 +37,9 @@ using font::FaceRequest;
 constexpr int kDefaultEm = 12;
 constexpr int kMaxPixels = 512;
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr size_t kMaxCached = 16384; // per cache; cleared when it grows past this
+// Characters whose facts a font keeps; the whole table is cleared when it is
+// full. A hall's texts use a few hundred characters of a font.
+constexpr size_t kMaxCached = 4096;
 
 bool IsScalarValue(char32_t ch) {
     return ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
@@ -190,15 +192,17 @@ public:
                 std::copy_n(&levels[size_t(top + y) * width + left], w,
                             &result.levels[size_t(y) * result.pitch]);
         }
-        Remember(metricsCache_, ch, result.metrics);
+        CharFacts& facts = Facts(ch);
+        facts.metrics = result.metrics;
+        facts.hasMetrics = true;
         out = std::move(result);
         return true;
     }
 
     bool GlyphMetricsOf(char32_t ch, GlyphMetrics& out) override {
-        auto it = metricsCache_.find(ch);
-        if (it != metricsCache_.end()) {
-            out = it->second;
+        auto it = chars_.find(ch);
+        if (it != chars_.end() && it->second.hasMetrics) {
+            out = it->second.metrics;
             return true;
         }
         GlyphBitmap glyph;
@@ -225,23 +229,36 @@ public:
     }
 
 private:
-    template <typename V>
-    static void Remember(std::unordered_map<char32_t, V>& cache, char32_t ch, const V& v) {
-        if (cache.size() >= kMaxCached)
-            cache.clear();
-        cache[ch] = v;
+    // What the font has found out about a character; kUnknown until then.
+    static constexpr int kUnknown = -2;
+    struct CharFacts {
+        int face = kUnknown;    // the face that draws it, -1 for none
+        int advance = kUnknown; // its cell increment, -1 when no face has it
+        bool hasMetrics = false;
+        GlyphMetrics metrics;
+    };
+
+    // The facts of a character, made when missing (the table is cleared
+    // first when full). Valid until the next call of Facts.
+    CharFacts& Facts(char32_t ch) {
+        auto it = chars_.find(ch);
+        if (it != chars_.end())
+            return it->second;
+        if (chars_.size() >= kMaxCached)
+            chars_.clear();
+        return chars_[ch];
     }
 
     static int AdvanceOf(FT_GlyphSlot slot) { return std::max(0, int((slot->advance.x + 32) >> 6)); }
 
     // The cell increment of a character; -1 when no face has it.
     int Advance(char32_t ch) {
-        auto it = advances_.find(ch);
-        if (it != advances_.end())
-            return it->second;
+        auto it = chars_.find(ch);
+        if (it != chars_.end() && it->second.advance != kUnknown)
+            return it->second.advance;
         FT_GlyphSlot slot = nullptr;
         int advance = Load(ch, slot) ? AdvanceOf(slot) : -1;
-        Remember(advances_, ch, advance);
+        Facts(ch).advance = advance;
         return advance;
     }
 
@@ -277,9 +294,9 @@ private:
     int FaceFor(char32_t ch) {
         if (!IsScalarValue(ch))
             return -1;
-        auto it = faceOf_.find(ch);
-        if (it != faceOf_.end())
-            return it->second;
+        auto it = chars_.find(ch);
+        if (it != chars_.end() && it->second.face != kUnknown)
+            return it->second.face;
         int found = -1;
         if (Draws(faces_[0], ch)) {
             found = 0;
@@ -289,7 +306,7 @@ private:
                 if (Draws(faces_[i], ch))
                     found = int(i);
         }
-        Remember(faceOf_, ch, found);
+        Facts(ch).face = found;
         return found;
     }
 
@@ -314,9 +331,7 @@ private:
     FontMetrics metrics_;
     std::vector<Face> faces_; // the chosen face, then the fallbacks once one is needed
     bool fallbacksListed_ = false;
-    std::unordered_map<char32_t, int> faceOf_;
-    std::unordered_map<char32_t, int> advances_;
-    std::unordered_map<char32_t, GlyphMetrics> metricsCache_;
+    std::unordered_map<char32_t, CharFacts> chars_;
 };
 
 // The face name as fontconfig is asked for it: UTF-8, without the '@' of

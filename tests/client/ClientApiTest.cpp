@@ -148,6 +148,27 @@ TEST_F(BareApi, FilesAnswerTheirFailureValueForHandlesNeverHandedOut) {
     EXPECT_EQ(OpenScriptFileCount(), 0u);
 }
 
+// A script that opens files without closing them runs out of files, not the
+// process of descriptors: 128 are open at most, and closing one makes room.
+TEST_F(BareApi, OpenFilesAreBounded) {
+    EXPECT_EQ(Run(R"(
+        handles = {}
+        for i = 1, 200 do
+            local h = TQGame.CreateFile("open" .. i .. ".bin", 1)
+            if h == -1 then break end
+            handles[#handles + 1] = h
+        end
+        expect(#handles, 128, "files open at once")
+        TQGame.CloseFile(handles[1])
+        local h = TQGame.CreateFile("again.bin", 1)
+        expect(h ~= -1, true, "room again after a close")
+        handles[1] = h
+        for _, f in ipairs(handles) do TQGame.CloseFile(f) end
+    )"),
+              "");
+    EXPECT_EQ(OpenScriptFileCount(), 0u);
+}
+
 TEST_F(BareApi, MemoryBlocksAreFreedOnlyWithTheirOwnSize) {
     size_t before = ScriptBufferCount();
     EXPECT_EQ(Run(R"(

@@ -60,6 +60,8 @@ void TakeHallPicture(platform::image::Image& image) {
     server.Stop();
     std::string png = read(dir.Path() + "hall.png");
     platform::SetProgramDirectory("");
+    // A copy beside the test program, to look at when a check fails.
+    std::ofstream(bin + "e2e-hall.png", std::ios::binary) << png;
     ASSERT_TRUE(platform::image::Decode(png.data(), png.size(), image));
     ASSERT_GE(image.width, 1024);
     ASSERT_GE(image.height, 724);
@@ -103,51 +105,53 @@ TEST(EndToEnd, DemoHallShowsItsGuiPage) {
                 n += match(at(x, y)) ? 1 : 0;
         return n;
     };
-    // The panel's colour at its corners, clear of the text.
-    EXPECT_TRUE(near(at(316, 44), 24, 40, 72));
-    EXPECT_TRUE(near(at(705, 230), 24, 40, 72));
+    // The panel's colour at its corners, clear of the text (top left, beside
+    // the backdrop's title).
+    EXPECT_TRUE(near(at(14, 14), 24, 40, 72));
+    EXPECT_TRUE(near(at(295, 181), 24, 40, 72));
     auto white = [&](uint32_t c) { return near(c, 255, 255, 255); };
     auto yellow = [&](uint32_t c) { return near(c, 255, 220, 120); };
     // The title: eight 24-pixel characters, white, centred in its line.
-    int titleMiddle = count(412, 48, 612, 88, white);
+    int titleMiddle = count(70, 18, 240, 58, white);
     EXPECT_GT(titleMiddle, 300);
-    EXPECT_EQ(count(312, 48, 400, 88, white), 0); // the line's ends stay empty
-    EXPECT_EQ(count(624, 48, 712, 88, white), 0);
+    EXPECT_EQ(count(10, 18, 50, 58, white), 0); // the line's ends stay empty
+    EXPECT_EQ(count(262, 18, 300, 58, white), 0);
     // The first line of text, yellow, from the left of its rectangle.
-    EXPECT_GT(count(336, 110, 500, 134, yellow), 100);
-    EXPECT_EQ(count(312, 110, 334, 134, yellow), 0);
+    EXPECT_GT(count(30, 70, 196, 94, yellow), 100);
+    EXPECT_EQ(count(10, 70, 28, 94, yellow), 0);
     // The second line holds fewer characters than the first.
-    int first = count(336, 110, 712, 134, yellow);
-    int second = count(336, 144, 712, 168, yellow);
+    int first = count(30, 70, 300, 94, yellow);
+    int second = count(30, 102, 300, 126, yellow);
     EXPECT_GT(second, 50);
     EXPECT_LT(second, first);
     // The last line is outlined: white text with black around it.
-    EXPECT_GT(count(412, 190, 612, 220, white), 100);
-    EXPECT_GT(count(412, 190, 612, 220, [](uint32_t c) { return c == 0; }), 50);
+    EXPECT_GT(count(60, 142, 250, 172, white), 100);
+    EXPECT_GT(count(60, 142, 250, 172, [](uint32_t c) { return c == 0; }), 50);
 
-    // The row of picture buttons under the panel: the normal look (green) of
-    // "Play" and "Shop" with their white text, the disabled look (grey) of "Help".
+    // The row of picture buttons under the backdrop's title: the normal look
+    // (green) of "开始游戏" and "商城" with their white text, the disabled look
+    // (grey) of "帮助".
     auto green = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
     auto grey = [&](uint32_t c) { return near(c, 0x80, 0x80, 0x80); };
     for (int x : {312, 452}) {
-        EXPECT_GT(count(x + 2, 258, x + 118, 290, green), 2800) << x;
-        EXPECT_GT(count(x + 30, 262, x + 90, 286, white), 20) << x;
-        EXPECT_EQ(count(x + 2, 258, x + 118, 290, grey), 0) << x;
+        EXPECT_GT(count(x + 2, 112, x + 118, 144, green), 2800) << x;
+        EXPECT_GT(count(x + 30, 116, x + 90, 140, white), 20) << x;
+        EXPECT_EQ(count(x + 2, 112, x + 118, 144, grey), 0) << x;
     }
-    EXPECT_GT(count(594, 258, 710, 290, grey), 2800);
-    EXPECT_EQ(count(594, 258, 710, 290, green), 0);
+    EXPECT_GT(count(594, 112, 710, 144, grey), 2800);
+    EXPECT_EQ(count(594, 112, 710, 144, green), 0);
     // The check box, checked: its green picture fills it.
-    EXPECT_EQ(count(313, 305, 327, 319, green), 14 * 14);
+    EXPECT_EQ(count(313, 161, 327, 175, green), 14 * 14);
     // The animation image shows one of the four looks, whichever frame it is at.
     auto look = [&](uint32_t c) {
         return green(c) || grey(c) || near(c, 0x43, 0xA0, 0x47) || near(c, 0x1B, 0x5E, 0x20);
     };
-    EXPECT_EQ(count(456, 308, 568, 336, look), 112 * 28);
+    EXPECT_EQ(count(456, 160, 568, 188, look), 112 * 28);
 
     // The scene under the GUI: the backdrop is its first node (the hall's band
-    // of blue at the top-left), the gold caption at the bottom left, and the
-    // star, a gold dot somewhere on its path along the bottom right.
-    EXPECT_GT(count(0, 0, 40, 20, [](uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 120; }),
+    // of blue at the top, left of the title), the gold caption at the bottom
+    // left, and the star, a gold dot somewhere on its path along the bottom right.
+    EXPECT_GT(count(320, 0, 360, 20, [](uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 120; }),
               700);
     auto gold = [&](uint32_t c) { return near(c, 255, 215, 0); };
     EXPECT_GT(count(40, 650, 360, 674, gold), 60);
@@ -201,7 +205,7 @@ TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
     EXPECT_EQ(count(10, 604, 240, 640, ground), 230 * 36);
 }
 
-// The room list at x 250-760, y 370-500: its head band with the three heads'
+// The room list at x 250-760, y 370-494 (the head and five whole rows): its head band with the three heads'
 // texts and the separators between them, the rows' texts on the dark panel,
 // and the selected second row filled across the list.
 TEST(EndToEnd, DemoHallShowsTheRoomList) {
@@ -246,12 +250,12 @@ TEST(EndToEnd, DemoHallShowsTheRoomList) {
     // at the ends, the thumb below the up arrow, on the dark track.
     auto arrow = [&](uint32_t c) { return near(c, 0x2E, 0x7D, 0x32); };
     EXPECT_GT(count(742, 370, 760, 388, arrow), 250);
-    EXPECT_GT(count(742, 482, 760, 500, arrow), 250);
-    EXPECT_GT(count(742, 388, 760, 482, [&](uint32_t c) { return near(c, 24, 36, 64); }), 500);
-    // Rows fill the list to its bottom; nothing of it is drawn below.
-    // (the fifth row is a full room, in red).
-    EXPECT_GT(count(252, 476, 500, 498, [](uint32_t c) { return ((c >> 16) & 0xFF) > 150; }), 20);
-    EXPECT_EQ(count(252, 502, 758, 510, head) + count(252, 502, 758, 510, selected), 0);
+    EXPECT_GT(count(742, 476, 760, 494, arrow), 250);
+    EXPECT_GT(count(742, 388, 760, 476, [&](uint32_t c) { return near(c, 24, 36, 64); }), 500);
+    // Rows fill the list to its bottom (the fifth row is a full room, in red);
+    // nothing of it is drawn below.
+    EXPECT_GT(count(252, 476, 500, 492, [](uint32_t c) { return ((c >> 16) & 0xFF) > 150; }), 20);
+    EXPECT_EQ(count(252, 496, 758, 504, head) + count(252, 496, 758, 504, selected), 0);
 }
 
 // The notice window in the hall's top-right corner: its frame (the title line

@@ -194,7 +194,8 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
 
     // The hall: the backdrop (gradient bands, the title bar, a game table's
     // orange square) wherever nothing else is drawn over it: the GUI page is
-    // drawn over the middle of the top band, the fountain over the bottom.
+    // drawn at the top left, the buttons under the title, the fountain over
+    // the bottom.
     platform::image::Image hall = decode(dir.Path() + "hall.png");
     platform::image::Image backdrop = decode(dir.Path() + "hall/Image/hall_bg.png");
     ASSERT_GE(hall.width, 1024);
@@ -202,7 +203,7 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
     struct Point {
         int x, y;
     };
-    for (Point p : {Point{10, 10}, Point{10, 90}, Point{250, 150}, Point{140, 260}, Point{900, 260},
+    for (Point p : {Point{320, 10}, Point{320, 90}, Point{250, 194}, Point{140, 260}, Point{900, 260},
                     Point{20, 700}, Point{1000, 600}})
         EXPECT_TRUE(near(at(hall, p.x, p.y), at(backdrop, p.x, p.y)))
             << "hall at " << p.x << "," << p.y << ": " << std::hex << at(hall, p.x, p.y) << " drawn "

@@ -328,7 +328,7 @@ TEST_F(GUIFontTest, LargeFontsAndTextsStayWithinTheBudget) {
         peak = std::max(peak, CGUIFont::CachedGlyphBytes());
     }
     EXPECT_GT(peak, CGUIFont::kGlyphCacheBytes * 3 / 4); // the budget was reached
-    EXPECT_LE(peak, CGUIFont::kGlyphCacheBytes + oneGlyph);
+    EXPECT_LE(peak, CGUIFont::kGlyphCacheBytes + oneGlyph + CGUIFont::kGlyphEntryBytes);
     for (CGUIFont* f : fonts) {
         const CGUIFont::Glyph* g = f->GetGlyph(u'国');
         ASSERT_NE(g, nullptr);

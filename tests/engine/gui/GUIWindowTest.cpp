@@ -11,6 +11,7 @@
 #include "gui/GUIScrollBars.h"
 #include "gui/GUIWindow.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/ObjectRegistry.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
@@ -94,6 +95,37 @@ TEST_F(GUIWindowTest, ScriptClosingItsWindowInsideTheEventIsSafe) {
     Mouse(EMIE_LMOUSE_LEFT_UP, 50, 70);
     Mouse(EMIE_MOUSE_MOVED, 200, 200);
     Root()->Update(0, 100);
+}
+
+// A window that left the tree while it had the focus is held by the focus
+// alone. A modal window made inside it takes the focus through its screen
+// while it is being made: the old window must not go (and take the new screen
+// and window with it) in the middle of that; it goes with the next update.
+TEST_F(GUIWindowTest, ModalWindowMadeInsideAWindowHeldOnlyByTheFocus) {
+    REQUIRE_GUI(MakeEngine());
+    CGUIWindow* old = Window(CTQRect(20, 20, 200, 150), false);
+    m_env->SetFocus(old);
+    old->Remove();
+    const auto live = [](const void* e) {
+        return tessel::ObjectRegistry::Contains(reinterpret_cast<uintptr_t>(e), IGUIElement::kRegistryType);
+    };
+    ASSERT_TRUE(live(old));
+    GUICreateArgs args;
+    args.parent = old;
+    args.rect = CTQRect(10, 10, 80, 60);
+    args.flag = true; // modal
+    IGUIElement* made = m_env->AddElement(EGUIK_WINDOW, false, args);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(m_env->IsFocus(made));
+    EXPECT_TRUE(live(old));
+    m_env->Update(0.04f);
+    // Out of the tree and held by nothing: the old window, its screen and the
+    // new window are gone.
+    EXPECT_TRUE(m_env->IsFocus(made));
+    m_env->SetFocus(nullptr);
+    m_env->Update(0.04f);
+    EXPECT_FALSE(live(old));
+    EXPECT_FALSE(live(made));
 }
 
 TEST_F(GUIWindowTest, DraggingStaysInsideTheScreenOrParent) {

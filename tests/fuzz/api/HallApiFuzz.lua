@@ -198,6 +198,7 @@ local function argument() return makers[random(#makers)]() end
 local createdTables, createdNumbers = {}, {}
 local cleanupByName = {
     ["TQPacket.New"] = true, ["TQGame.AllocBuffer"] = true, ["TQGUI.ENV.CreateSkinScript"] = true,
+    ["TQGame.CreateFile"] = true,
 }
 local openedPackages = {}
 local function record(name, lastArgument, n, ...)
@@ -247,6 +248,8 @@ function fuzz_release_all(keepPool)
             TQPacket.Delete(c.v)
         elseif c.name == "TQGame.AllocBuffer" and TQGame.FreeBuffer then
             pcall(TQGame.FreeBuffer, c.v, c.size)
+        elseif c.name == "TQGame.CreateFile" and TQGame.CloseFile then
+            pcall(TQGame.CloseFile, c.v)
         elseif c.name == "TQGUI.ENV.CreateSkinScript" then
             -- The environment keeps skin scripts by name until they are removed.
             pcall(TQGUI.ENV.RemoveSkinScript, c.v)

@@ -288,8 +288,10 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
     };
 
     // The starting level is taken after a first tenth of the calls (at most
-    // 5,000) and the release of what they made: caches of bounded size (pooled
-    // socket buffers, the drawing driver's own) are full by then, so what grows
+    // 100,000) and the release of what they made: caches of bounded size
+    // (pooled socket buffers, the drawing driver's own, the scene's and the
+    // engine's first-use allocations, which a run over every table meets only
+    // after some tens of thousands of calls) are full by then, so what grows
     // afterwards grows with the calls.
     size_t heapFresh = 0, heapBefore = 0, heapAfter = 0;
     // The media framework starts on the first music item and keeps its plugin
@@ -301,15 +303,16 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
     // at most kMaxFonts of them, each with its face and its caches of glyph
     // metrics. The table is filled before the first measurement for the same
     // reason as the media framework is started: a cache full to its bound is
-    // not growth with the calls. Room is left for the calls to add fonts of
-    // their own, so that font creation still meets their arguments.
+    // not growth with the calls. Room is left for the calls to add a few fonts
+    // of their own, so that font creation still meets their arguments (a font
+    // drawn with keeps its faces, some 80 KB).
     const size_t fontsToAdd = CGUIEnvironment::kMaxFonts -
-                              std::min<size_t>(CGUIEnvironment::kMaxFonts, CGUIFont::LiveFontCount() + 16);
+                              std::min<size_t>(CGUIEnvironment::kMaxFonts, CGUIFont::LiveFontCount() + 4);
     const std::string fill = "for i = 1, " + std::to_string(fontsToAdd) +
                              " do TQGUI.ENV.DYTAddFont('fuzz font ' .. i, 'fuzz', 12, false, 0) end";
     ASSERT_EQ(luaL_dostring(L, fill.c_str()), 0) << lua_tostring(L, -1);
     settledHeap(heapFresh);
-    ASSERT_TRUE(runCalls(std::min(calls / 10, 5000LL))) << "the window or the phase ended during the run";
+    ASSERT_TRUE(runCalls(std::min(calls / 10, 100000LL))) << "the window or the phase ended during the run";
     settledHeap(heapBefore);
     ASSERT_TRUE(runCalls(calls)) << "the window or the phase ended during the run";
     settledHeap(heapAfter);

@@ -19,7 +19,7 @@ function hall_buttons()
     local sound = TQGUI.CKBX.RESAddCheckBox(nil, 303, "HALL_CHECK_SOUND")
     if sound then TQGUI.CKBX.SetChecked(sound, true) end
     -- The four looks in turn, from the same strip cut into frames.
-    local looks = TQGUI.ANIM.CreateAnimation(nil, "Hall\\Image\\hall_buttons.bmp", "452,304,120,36", 400, true)
+    local looks = TQGUI.ANIM.CreateAnimation(nil, "Hall\\Image\\hall_buttons.bmp", "452,156,120,36", 400, true)
     if looks then
         TQGUI.ANIM.SetCurrentAnim(looks, "loop")
         TQGUI.ANIM.Play(looks)

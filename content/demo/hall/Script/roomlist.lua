@@ -27,7 +27,7 @@ function hall_room_list()
         return
     end
     local previous_skin = TQGUI.ENV.SetSkinScript(skin)
-    local panel = TQGUI.STX.DYTAddStaticText(nil, 400, "250,370,510,130", "", nil)
+    local panel = TQGUI.STX.DYTAddStaticText(nil, 400, "250,370,510,124", "", nil)
     if panel then TQGUI.ELEM.SetBkColor(panel, "255,16,28,52") end
     local list = TQGUI.LRT.RESAddListReport(nil, 401, "ROOM_LIST")
     if previous_skin and previous_skin ~= 0 then TQGUI.ENV.SetSkinScript(previous_skin) end

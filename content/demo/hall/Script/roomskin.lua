@@ -2,7 +2,7 @@
 -- (GBK), written as byte escapes; the comment after each gives the text.
 
 ROOM_LIST = {
-    RECT = "250,370,510,130",
+    RECT = "250,370,510,124", -- the head and five whole rows
     ELIST_HEAD_HEIGHT = 24,
     SUBITEM_HEIGHT = 20,
     SORT = true,
