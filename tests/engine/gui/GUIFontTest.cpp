@@ -259,13 +259,9 @@ TEST_F(GUIFontTest, StaticTextScrollsWrapsAndSizesToItsText) {
     EXPECT_EQ(text->GetAbsoluteSize().height, 12 + 6);
 }
 
-// Sizes beyond any screen are taken as the largest size, and distinct
-// characters drawn at it, in several fonts, keep no more glyph memory than the
-// shared budget (and one glyph); each text is still drawn whole, one quad per
-// character, and the fonts go on drawing afterwards.
-// Each code unit keeps a glyph of its own, whatever blocks and pages of the
-// index it shares with others: met again, in any order, it is the same glyph,
-// measured as a font that met the code units in the other order measures it.
+// Each code unit keeps a glyph of its own, whatever other code units the font
+// has met: met again, in any order, it is the same glyph, measured as a font
+// that met the code units in the other order measures it.
 TEST_F(GUIFontTest, GlyphsAreCachedUnderTheirOwnCodeUnits) {
     REQUIRE_GUI(MakeEngine());
     const char16_t units[] = {u'a', 0x6F, 0x70, 0xFF, 0x100, 0x4E00, 0x4E0F, 0x4E10, 0x4EFF, 0x4F00, 0xFF01};
@@ -292,6 +288,10 @@ TEST_F(GUIFontTest, GlyphsAreCachedUnderTheirOwnCodeUnits) {
     }
 }
 
+// Sizes beyond any screen are taken as the largest size, and distinct
+// characters drawn at it, in several fonts, keep no more glyph memory than the
+// shared budget (and one glyph); each text is still drawn whole, one quad per
+// character, and the fonts go on drawing afterwards.
 TEST_F(GUIFontTest, LargeFontsAndTextsStayWithinTheBudget) {
     REQUIRE_GUI(MakeEngine());
     const int largest = CGUIFont::kMaxSize;
