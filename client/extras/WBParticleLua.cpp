@@ -9,6 +9,7 @@
 #include "extras/WBParticle.h"
 #include "tessel/resources/TQScriptFile.h"
 
+namespace particle_table {
 namespace {
 
 using extraslua::ArgBool;
@@ -139,11 +140,12 @@ const luaL_Reg kFunctions[] = {
 };
 
 } // namespace
+} // namespace particle_table
 
 void RegisterParticleLuaApi(lua_State* L) {
     int top = lua_gettop(L);
     lua_newtable(L);
-    for (const luaL_Reg& function : kFunctions) {
+    for (const luaL_Reg& function : particle_table::kFunctions) {
         lua_pushstring(L, function.name);
         lua_pushcclosure(L, function.func, 0);
         lua_settable(L, -3);

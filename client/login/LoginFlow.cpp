@@ -32,11 +32,6 @@ void PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) {
         platform::PostMessage(dialog, message, wParam, lParam);
 }
 
-void CloseLoginConnection() {
-    if (CWBLoginNet* net = CWBLoginNet::Existing())
-        net->Close();
-}
-
 // A login that cannot complete: the same box as a connection that failed, and
 // the dialog usable again.
 void FailLogin() {
@@ -60,6 +55,11 @@ const uint8_t* Payload(const sockline::Buffer& message, size_t& size) {
 }
 
 } // namespace
+
+void LoginCloseConnection() {
+    if (CWBLoginNet* net = CWBLoginNet::Existing())
+        net->Close();
+}
 
 std::vector<uint8_t> LoginBuildRequest() {
     const CTQApp* app = CTQApp::Instance();
@@ -109,7 +109,7 @@ void LoginOnReply(const uint8_t* payload, size_t size) {
     if (result == 1) {
         // A success without the player would log in nobody (id 0, no code id).
         FailLogin();
-        CloseLoginConnection();
+        LoginCloseConnection();
         return;
     }
     CTQApp::Instance()->SetLoggedIn(false);
@@ -120,7 +120,7 @@ void LoginOnReply(const uint8_t* payload, size_t size) {
                                          : nullptr;
     if (text != nullptr)
         PostToDialog(WM_LOGIN_SHOW_BOX, reinterpret_cast<WPARAM>(u"提示"), reinterpret_cast<LPARAM>(text));
-    CloseLoginConnection();
+    LoginCloseConnection();
 }
 
 void LoginOnServerList(const uint8_t* payload, size_t size) {

@@ -46,5 +46,8 @@ void LoginOnServerList(const uint8_t* payload, size_t size);
 // ("登录连接失败！") and the dialog is usable again.
 void LoginOnConnectionLost();
 
+// Closes the login connection, if there is one.
+void LoginCloseConnection();
+
 // Plugs the three handlers into the login connection.
 void LoginInstallHandlers();

@@ -36,11 +36,6 @@ std::u16string DialogCaption() {
     return name;
 }
 
-void CloseLoginConnection() {
-    if (CWBLoginNet* net = CWBLoginNet::Existing())
-        net->Close();
-}
-
 struct ButtonDef {
     int id;
     const char* element;
@@ -255,7 +250,7 @@ void CMainDlg::Command(int id) {
         OnLoginCommand();
     } else if (id == kClose) {
         CTQApp::Instance()->SetLoggedIn(false);
-        CloseLoginConnection();
+        LoginCloseConnection();
         platform::PostQuitMessage(2);
     } else if (id == kRegister) {
         std::u16string url = LocalIni::RegisterUrl();
@@ -375,7 +370,7 @@ void CMainDlg::OnLoginCommand() {
     if (m_busy) {
         // A second press cancels the login under way, and the dialog is usable again.
         app->SetLoggedIn(false);
-        CloseLoginConnection();
+        LoginCloseConnection();
         OnBusy(false, 0);
         return;
     }
@@ -433,7 +428,7 @@ void CMainDlg::OnLoginComplete() {
         m_event.SaveHistory(items);
     m_event.SaveConfig();
     app->SetLoggedIn(true);
-    CloseLoginConnection();
+    LoginCloseConnection();
     // The login phase's loop ends and destroys the dialog.
     platform::PostQuitMessage(0);
 }

@@ -6,24 +6,24 @@ using namespace platform::dialog;
 
 namespace {
 // The dialog as its resource lays it out before the skin applies.
-constexpr int kWidth = 260;
-constexpr int kHeight = 130;
+constexpr int kBoxWidth = 260;
+constexpr int kBoxHeight = 130;
 } // namespace
 
 CTQBoxDlg::CTQBoxDlg(std::u16string caption, std::u16string message)
     : m_caption(std::move(caption)), m_message(std::move(message)) {}
 
 bool CTQBoxDlg::OnInitDialog() {
-    SetClientSize(kWidth, kHeight);
+    SetClientSize(kBoxWidth, kBoxHeight);
     SetTextColour(0xFFFFFF);
     auto* ok = AddButton(kOk, RECT{46, 90, 122, 116}, u"确定");
     auto* cancel = AddButton(kCancel, RECT{138, 90, 214, 116}, u"取消");
-    AddButton(kClose, RECT{kWidth - 20, 4, kWidth - 4, 20}, u"")->Show(false);
+    AddButton(kClose, RECT{kBoxWidth - 20, 4, kBoxWidth - 4, 20}, u"")->Show(false);
     auto* icon = Add(std::make_unique<StaticText>(kIcon));
     icon->Move(RECT{10, 10, 42, 42});
     auto* message = Add(std::make_unique<StaticText>(kMessage, platform::DT_CENTER | platform::DT_VCENTER |
                                                                    platform::DT_WORDBREAK));
-    message->Move(RECT{12, 20, kWidth - 12, 84});
+    message->Move(RECT{12, 20, kBoxWidth - 12, 84});
     message->SetText(m_message);
     CenterOn(Owner());
 

@@ -20,9 +20,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Arguments: a function of N arguments reads the last N values on the stack.
 
-class Args {
+class PacketArgs {
 public:
-    Args(lua_State* L, int count) : m_lua(L), m_first(lua_gettop(L) - count + 1) {}
+    PacketArgs(lua_State* L, int count) : m_lua(L), m_first(lua_gettop(L) - count + 1) {}
     // The stack index of argument i (0-based), or 0 when the call had fewer.
     int Index(int i) const { return m_first + i >= 1 ? m_first + i : 0; }
     int64_t Integer(int i) const {
@@ -64,7 +64,7 @@ std::unordered_set<CTQPacket*>& ScriptPackets() {
 // TQPacket
 
 int PacketNew(lua_State* L) {
-    Args args(L, 2);
+    PacketArgs args(L, 2);
     auto* packet = new CTQPacket();
     packet->SetCommand(static_cast<uint32_t>(args.Integer(0)));
     // The size argument presets nothing: the packet starts empty.
@@ -74,7 +74,7 @@ int PacketNew(lua_State* L) {
 }
 
 int PacketDelete(lua_State* L) {
-    Args args(L, 1);
+    PacketArgs args(L, 1);
     CTQPacket* packet = args.Packet(0);
     if (packet != nullptr && ScriptPackets().erase(packet) > 0)
         delete packet;
@@ -82,7 +82,7 @@ int PacketDelete(lua_State* L) {
 }
 
 int PacketRead(lua_State* L) {
-    Args args(L, 3);
+    PacketArgs args(L, 3);
     CTQPacket* packet = args.Packet(0);
     if (packet == nullptr)
         return 0;
@@ -100,7 +100,7 @@ int PacketRead(lua_State* L) {
 }
 
 int PacketWrite(lua_State* L) {
-    Args args(L, 4);
+    PacketArgs args(L, 4);
     CTQPacket* packet = args.Packet(0);
     int64_t type = args.Integer(1);
     if (packet == nullptr || type < 0 || type >= kFieldTypeCount)
@@ -115,7 +115,7 @@ int PacketWrite(lua_State* L) {
 }
 
 template <uint32_t (CByteBuffer::*Get)() const> int PacketQuery(lua_State* L) {
-    Args args(L, 1);
+    PacketArgs args(L, 1);
     CTQPacket* packet = args.Packet(0);
     lua_pushinteger(L, packet != nullptr ? static_cast<lua_Integer>((packet->*Get)()) : 0);
     return 1;
@@ -124,7 +124,7 @@ template <uint32_t (CByteBuffer::*Get)() const> int PacketQuery(lua_State* L) {
 // A position past the largest message is refused (the packet keeps its
 // position): no write could ever be sent from there.
 template <void (CByteBuffer::*Set)(uint32_t)> int PacketSetPosition(lua_State* L) {
-    Args args(L, 2);
+    PacketArgs args(L, 2);
     const int64_t position = args.Integer(1);
     CTQPacket* packet = args.Packet(0);
     if (packet != nullptr && position >= 0 && position <= int64_t{MaxPacketPayload()})
@@ -151,7 +151,7 @@ bool SendPacket(CWBNetConnection* connection, const CTQPacket& packet) {
 }
 
 int SocketTcpSend(lua_State* L) {
-    Args args(L, 2);
+    PacketArgs args(L, 2);
     CWBNetConnection* connection = ScriptConnection(args.Integer(0));
     CTQPacket* packet = args.Packet(1);
     if (connection != nullptr && packet != nullptr)
@@ -163,7 +163,7 @@ int SocketTcpSend(lua_State* L) {
 // (and unwind past its destructor) runs while it exists, since the field list is
 // read raw.
 int SendFieldList(lua_State* L, int kind) {
-    Args args(L, 3);
+    PacketArgs args(L, 3);
     bool sent = false;
     const int list = args.Index(2);
     const auto command = static_cast<uint32_t>(args.Integer(0));
@@ -185,7 +185,7 @@ int SocketSendGame(lua_State* L) {
 }
 
 int SocketCloseSocket(lua_State* L) {
-    Args args(L, 1);
+    PacketArgs args(L, 1);
     CWBNetConnection* connection = ScriptConnection(args.Integer(0));
     if (connection != nullptr)
         connection->Close();
@@ -194,14 +194,14 @@ int SocketCloseSocket(lua_State* L) {
 }
 
 int SocketRemoveSocket(lua_State* L) {
-    Args args(L, 1);
+    PacketArgs args(L, 1);
     if (CWBNetConnection* connection = ScriptConnection(args.Integer(0)))
         connection->Close();
     return 0;
 }
 
 int SocketIsHaveSocket(lua_State* L) {
-    Args args(L, 1);
+    PacketArgs args(L, 1);
     int64_t kind = args.Integer(0);
     bool answer = false;
     if (kind == kNetHall || kind == kNetGame) {
@@ -249,7 +249,7 @@ bool IsDownloadName(const std::u16string& name) {
 }
 
 int SocketSaveToFile(lua_State* L) {
-    Args args(L, 4);
+    PacketArgs args(L, 4);
     int64_t folder = args.Integer(0);
     std::u16string name = platform::AnsiToWide(args.Text(1));
     int64_t n = args.Integer(2);

@@ -23,6 +23,7 @@
 // (Args::Texture and friends): a handle that names no live object of the
 // expected type reads as null.
 
+namespace engine_table {
 namespace {
 
 using tessel::lua::Args;
@@ -522,23 +523,24 @@ int Anim_GetSprite(lua_State* L) {
 }
 
 } // namespace
+} // namespace engine_table
 
 namespace tessel::lua {
 
 void RegisterAnimationTable(lua_State* L) {
     lua_createtable(L, 0, 2);
     lua_pushstring(L, "SetTexture");
-    lua_pushcfunction(L, &Anim_SetTexture);
+    lua_pushcfunction(L, &engine_table::Anim_SetTexture);
     lua_rawset(L, -3);
     lua_pushstring(L, "GetSprite");
-    lua_pushcfunction(L, &Anim_GetSprite);
+    lua_pushcfunction(L, &engine_table::Anim_GetSprite);
     lua_rawset(L, -3);
     lua_setglobal(L, "TQAnim");
 }
 
 void RegisterEngineTable(lua_State* L, CTQEngineImpl* engine) {
-    lua_createtable(L, 0, static_cast<int>(std::size(kFunctions)) + 1);
-    for (const luaL_Reg& f : kFunctions) {
+    lua_createtable(L, 0, static_cast<int>(std::size(engine_table::kFunctions)) + 1);
+    for (const luaL_Reg& f : engine_table::kFunctions) {
         lua_pushstring(L, f.name);
         lua_pushcfunction(L, f.func);
         lua_rawset(L, -3);

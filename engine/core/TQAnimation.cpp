@@ -6,12 +6,12 @@
 #include "tessel/core/ObjectRegistry.h"
 
 namespace {
-constexpr const char* kRegistryType = "Animation";
+constexpr const char* kAnimationType = "Animation";
 }
 
 CTQAnimation::CTQAnimation(const char16_t* name) : m_name(name != nullptr ? name : u"") {
     SetTypeName(u"Animation");
-    tessel::ObjectRegistry::Add(static_cast<IAnimation*>(this), kRegistryType);
+    tessel::ObjectRegistry::Add(static_cast<IAnimation*>(this), kAnimationType);
 }
 
 CTQAnimation::~CTQAnimation() {

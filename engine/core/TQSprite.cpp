@@ -8,7 +8,7 @@
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
-constexpr const char* kRegistryType = "Sprite";
+constexpr const char* kSpriteType = "Sprite";
 constexpr unsigned kWhite = 0xFFFFFFFFu;
 } // namespace
 
@@ -26,7 +26,7 @@ CTQSprite::CTQSprite(ITexture* texture, const CTQRect* rect) {
     if (rect != nullptr && !rect->IsEmpty())
         m_rect = *rect;
     CreateSprite();
-    tessel::ObjectRegistry::Add(static_cast<ISprite*>(this), kRegistryType);
+    tessel::ObjectRegistry::Add(static_cast<ISprite*>(this), kSpriteType);
 }
 
 CTQSprite::~CTQSprite() {

@@ -17,7 +17,7 @@ using platform::gfx::TextureFormat;
 
 namespace {
 
-constexpr const char* kRegistryType = "Texture";
+constexpr const char* kTextureType = "Texture";
 
 int RoundUpToPowerOfTwo(int v) {
     int p = 1;
@@ -89,7 +89,7 @@ CTQTexture::CTQTexture(const char16_t* name, std::unique_ptr<Texture> texture, c
     if (m_texture != nullptr)
         m_textureSize =
             CTQSize(static_cast<float>(m_texture->Width()), static_cast<float>(m_texture->Height()));
-    tessel::ObjectRegistry::Add(static_cast<ITexture*>(this), kRegistryType);
+    tessel::ObjectRegistry::Add(static_cast<ITexture*>(this), kTextureType);
 }
 
 CTQTexture::~CTQTexture() {

@@ -17,12 +17,6 @@
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/resources/TQScriptFile.h"
 
-namespace {
-
-constexpr int kMaxFrames = tessel::kMaxSequenceFrames;
-
-} // namespace
-
 CGUIAnimationImage::CGUIAnimationImage(int id, const CTQRect& rect, IGUIEnvironment* environment,
                                        IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
@@ -45,7 +39,7 @@ IAnimation* CGUIAnimationImage::CreateFromFile(ITQEngine* engine, const std::u16
     const CTQSize* size = sheet->GetSize();
     long long cols = static_cast<long long>(size->width / frame.width);
     long long rows = static_cast<long long>(size->height / frame.height);
-    if (cols < 1 || rows < 1 || cols * rows > kMaxFrames)
+    if (cols < 1 || rows < 1 || cols * rows > tessel::kMaxSequenceFrames)
         return nullptr;
     return engine->AnimationCreate(file.c_str(), 1, file.c_str(), static_cast<int>(cols),
                                    static_cast<int>(rows), static_cast<float>(speed), loop);
@@ -127,7 +121,7 @@ void CGUIAnimationImage::SetStartFrame(int frame) {
 }
 
 void CGUIAnimationImage::SetFrameCount(int count) {
-    m_frameCount = std::clamp(count, 0, kMaxFrames);
+    m_frameCount = std::clamp(count, 0, tessel::kMaxSequenceFrames);
     m_sequence.frameCount = m_frameCount;
 }
 

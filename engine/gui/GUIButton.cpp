@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/GUIAnimationImage.h"
+#include "gui/GUIDrawing.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUISkinTable.h"
 #include "platform/Text.h"
@@ -23,11 +24,6 @@ namespace {
 // The looks take the first four pictures; a script asking for more cells
 // than that gets four.
 constexpr int kLooks = 4;
-constexpr long long kMaxCells = 4096;
-
-bool Given(const CTQColor& c) {
-    return c.a != -1.0f;
-}
 
 } // namespace
 
@@ -76,7 +72,7 @@ void CGUIButton::AddImageGrid(ITexture* texture, const CTQRect& clip, const CTQS
         return;
     long long cols = static_cast<long long>((clip.x2 - clip.x1) / cell.width);
     long long rows = static_cast<long long>((clip.y2 - clip.y1) / cell.height);
-    if (cols < 1 || rows < 1 || cols * rows > kMaxCells)
+    if (cols < 1 || rows < 1 || cols * rows > tessel::gui::kMaxCells)
         return;
     for (long long r = 0; r < rows; ++r)
         for (long long c = 0; c < cols; ++c) {
@@ -211,7 +207,7 @@ bool CGUIButton::PlayClickSound() {
 // ---- state ----
 
 void CGUIButton::ApplyStateColor(const CTQColor& color) {
-    if (Given(color))
+    if (tessel::gui::Given(color))
         m_textColor = color;
 }
 

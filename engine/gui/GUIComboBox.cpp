@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/GUIButton.h"
+#include "gui/GUIDrawing.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBars.h"
@@ -13,12 +14,6 @@
 #include "tessel/gui/GUIEvents.h"
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/resources/TQScriptFile.h"
-
-namespace {
-bool Given(const CTQColor& c) {
-    return c.a != -1.0f;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Drop-down
@@ -168,7 +163,7 @@ void CGUIComboBox::AddString(const std::u16string& text) {
     auto* item = new CGUIStaticText(0, CTQRect(0.0f, 0.0f, 0.0f, 0.0f), m_environment, m_list);
     item->SetText(text);
     item->SetBkColor(CTQColor(kItemBackground));
-    item->SetTextColor(Given(m_itemColor) ? m_itemColor : m_textColor);
+    item->SetTextColor(tessel::gui::Given(m_itemColor) ? m_itemColor : m_textColor);
     item->SetHAlign(m_hAlign);
     item->SetFont(m_font);
     item->SetZBuffer(m_zValue);
@@ -275,7 +270,7 @@ bool CGUIComboBox::OnEvent(const InputEvent& event) {
             if (IndexOf(caller) >= 0) {
                 const bool over = event.gui.guiKind == EGET_ELEMENT_HOVERED;
                 const CTQColor& c = over ? m_itemHighlight : m_itemColor;
-                caller->SetTextColor(Given(c) ? c : m_textColor);
+                caller->SetTextColor(tessel::gui::Given(c) ? c : m_textColor);
             }
             break;
         case EGET_ELEMENT_FOCUS_LOST:

@@ -4,9 +4,29 @@
 #include <cmath>
 
 #include "tessel/core/ITQEngine.h"
+#include "tessel/foundation/TQColor.h"
 #include "tessel/foundation/TQRect.h"
 
 namespace tessel::gui {
+
+// Opaque white: text and frames drawn plain.
+constexpr unsigned kWhite = 0xFFFFFFFFu;
+// The colour pictures of windows and views are drawn with.
+constexpr unsigned kPictureWhite = 0xFFFFFFFEu;
+// The most cells a picture is cut into.
+constexpr long long kMaxCells = 4096;
+
+// A pixel coordinate for a clipping or drawing call, however far the rectangle lies.
+inline int Pixel(float v) {
+    if (!(v > -1.0e9f))
+        return -1000000000;
+    return v < 1.0e9f ? static_cast<int>(v) : 1000000000;
+}
+
+// Whether a colour was given: an alpha of -1 stands for "not set".
+inline bool Given(const CTQColor& c) {
+    return c.a != -1.0f;
+}
 
 // Drawing clipped to a rectangle within whatever clipping is already in force
 // (an element inside a clipped view stays inside it too); the clipping is

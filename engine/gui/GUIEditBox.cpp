@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/GUIDrawing.h"
+#include "gui/GUIEditing.h"
 #include "platform/Window.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/gui/GUIEvents.h"
@@ -11,33 +12,19 @@
 
 namespace {
 
-constexpr uint16_t kBack = 8, kReturn = 13, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39,
-                   kDown = 40, kDelete = 46;
+namespace editing = tessel::gui::editing;
 // The selection's background.
 constexpr unsigned kSelection = 0xFF3399FFu;
 
-bool IsHigh(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
-}
-
-// Line breaks become spaces: the box shows one line.
-void Flatten(std::u16string& text) {
-    for (char16_t& c : text)
-        if (c == u'\n' || c == u'\r')
-            c = u' ';
 }
 
 // The first `room` units of the text, not cutting a surrogate pair in two.
 void CutTo(std::u16string& text, size_t room) {
     if (text.size() <= room)
         return;
-    if (room > 0 && IsHigh(text[room - 1]))
+    if (room > 0 && editing::IsHigh(text[room - 1]))
         --room;
     text.resize(room);
 }
@@ -83,7 +70,7 @@ int CGUIEditBox::Next(int position) const {
     if (position >= length)
         return length;
     int next = position + 1;
-    if (next < length && IsHigh(m_text[position]) && IsLow(m_text[next]))
+    if (next < length && editing::IsHigh(m_text[position]) && editing::IsLow(m_text[next]))
         ++next;
     return next;
 }
@@ -92,7 +79,7 @@ int CGUIEditBox::Previous(int position) const {
     if (position <= 0)
         return 0;
     int previous = position - 1;
-    if (previous > 0 && IsLow(m_text[previous]) && IsHigh(m_text[previous - 1]))
+    if (previous > 0 && editing::IsLow(m_text[previous]) && editing::IsHigh(m_text[previous - 1]))
         --previous;
     return previous;
 }
@@ -100,7 +87,8 @@ int CGUIEditBox::Previous(int position) const {
 int CGUIEditBox::Boundary(int position) const {
     const int length = static_cast<int>(m_text.size());
     position = std::clamp(position, 0, length);
-    if (position > 0 && position < length && IsLow(m_text[position]) && IsHigh(m_text[position - 1]))
+    if (position > 0 && position < length && editing::IsLow(m_text[position]) &&
+        editing::IsHigh(m_text[position - 1]))
         --position;
     return position;
 }
@@ -202,7 +190,7 @@ void CGUIEditBox::SetCurPos(int position) {
 
 void CGUIEditBox::SetText(const std::u16string& text) {
     std::u16string flat = text;
-    Flatten(flat);
+    editing::Flatten(flat);
     if (m_limit >= 0)
         CutTo(flat, static_cast<size_t>(m_limit));
     IGUIElement::SetText(flat);
@@ -218,7 +206,7 @@ void CGUIEditBox::LoadAttributes(const char* table, bool onStack) {
 
 int CGUIEditBox::Insert(std::u16string text) {
     DeleteSelection();
-    Flatten(text);
+    editing::Flatten(text);
     if (m_limit >= 0) {
         // Only what the limit leaves room for.
         size_t room = m_text.size() < static_cast<size_t>(m_limit) ? m_limit - m_text.size() : 0;
@@ -262,7 +250,7 @@ bool CGUIEditBox::KeepsFloatForm(const std::u16string& text) const {
 
 bool CGUIEditBox::InsertTyped(const std::u16string& typed) {
     std::u16string text = typed;
-    Flatten(text);
+    editing::Flatten(text);
     if (m_password) {
         // What could not be typed cannot be pasted either.
         text.erase(std::remove_if(text.begin(), text.end(), [](char16_t c) { return c < 33 || c > 126; }),
@@ -383,7 +371,7 @@ bool CGUIEditBox::OnKey(const InputEvent& event) {
     if (m_readOnly)
         return false;
     switch (event.key.key) {
-    case kBack:
+    case editing::kBack:
         if (DeleteSelection()) {
             Tell(EGET_EDITBOX_CHANGE);
         } else if (m_caret > 0) {
@@ -401,34 +389,34 @@ bool CGUIEditBox::OnKey(const InputEvent& event) {
             Tell(EGET_EDITBOX_CHANGE);
         }
         return false;
-    case kReturn:
+    case editing::kReturn:
         Tell(EGET_EDITBOX_ENTER);
         return false;
-    case kLeft:
+    case editing::kLeft:
         if (!shift && GetSelectionStart() != GetSelectionEnd())
             MoveCaret(GetSelectionStart(), false);
         else
             MoveCaret(Previous(m_caret), shift);
         return false;
-    case kRight:
+    case editing::kRight:
         if (!shift && GetSelectionStart() != GetSelectionEnd())
             MoveCaret(GetSelectionEnd(), false);
         else
             MoveCaret(Next(m_caret), shift);
         return false;
-    case kHome:
+    case editing::kHome:
         MoveCaret(0, shift);
         return false;
-    case kEnd:
+    case editing::kEnd:
         MoveCaret(static_cast<int>(m_text.size()), shift);
         return false;
-    case kUp:
+    case editing::kUp:
         Tell(EGET_EDITBOX_UP);
         return false;
-    case kDown:
+    case editing::kDown:
         Tell(EGET_EDITBOX_DOWN);
         return false;
-    case kDelete:
+    case editing::kDelete:
         if (DeleteSelection()) {
             Tell(EGET_EDITBOX_CHANGE);
         } else if (m_caret < static_cast<int>(m_text.size())) {
@@ -451,11 +439,11 @@ bool CGUIEditBox::OnChar(const InputEvent& event) {
     // A character beyond the basic plane comes in two events: the first half
     // waits for the second, and a half without its partner is dropped.
     std::u16string typed;
-    if (IsHigh(c)) {
+    if (editing::IsHigh(c)) {
         m_pendingHigh = c;
         return true;
     }
-    if (IsLow(c)) {
+    if (editing::IsLow(c)) {
         if (m_pendingHigh == 0)
             return true;
         typed = {m_pendingHigh, c};

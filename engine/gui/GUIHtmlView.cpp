@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/GUIDrawing.h"
 #include "gui/GUIPicture.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollBars.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-constexpr unsigned kPictureWhite = 0xFFFFFFFEu;
 constexpr float kPictureZ = 0.5f;
-
-int Pixel(float v) {
-    if (!(v > -1.0e9f))
-        return -1000000000;
-    return v < 1.0e9f ? static_cast<int>(v) : 1000000000;
-}
 
 } // namespace
 
@@ -83,10 +77,11 @@ void CGUIHtmlView::Draw() {
         int cx = 0, cy = 0, cw = 0, ch = 0;
         engine->GfxGetClipping(&cx, &cy, &cw, &ch);
         CTQRect view = m_bars->GetViewRect();
-        engine->GfxSetClipping(Pixel(view.x1), Pixel(view.y1), Pixel(view.x2 - view.x1),
-                               Pixel(view.y2 - view.y1));
+        engine->GfxSetClipping(tessel::gui::Pixel(view.x1), tessel::gui::Pixel(view.y1),
+                               tessel::gui::Pixel(view.x2 - view.x1), tessel::gui::Pixel(view.y2 - view.y1));
         engine->TextureRender(m_image, std::trunc(m_originX - m_bars->GetOffsetX()),
-                              std::trunc(m_originY - m_bars->GetOffsetY()), kPictureZ, kPictureWhite);
+                              std::trunc(m_originY - m_bars->GetOffsetY()), kPictureZ,
+                              tessel::gui::kPictureWhite);
         engine->GfxSetClipping(cx, cy, cw, ch);
     }
     IGUIElement::Draw();

@@ -1,5 +1,6 @@
 #include "gui/GUIImageList.h"
 
+#include "gui/GUIDrawing.h"
 #include "gui/GUIPicture.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/ISprite.h"
@@ -11,7 +12,6 @@
 namespace {
 
 // Most cells one texture is cut into, whatever a script asks for.
-constexpr long long kMaxCells = 4096;
 
 } // namespace
 
@@ -30,7 +30,7 @@ void CGUIImageList::AddImages(ITexture* texture, const CTQSize& cell) {
     const CTQSize* size = texture->GetSize();
     long long cols = static_cast<long long>(size->width / cell.width);
     long long rows = static_cast<long long>(size->height / cell.height);
-    if (cols * rows > kMaxCells)
+    if (cols * rows > tessel::gui::kMaxCells)
         return;
     for (long long r = 0; r < rows; ++r)
         for (long long c = 0; c < cols; ++c)
@@ -40,7 +40,8 @@ void CGUIImageList::AddImages(ITexture* texture, const CTQSize& cell) {
 
 void CGUIImageList::AddImage(ITexture* texture, const CTQRect& rect) {
     ITQEngine* engine = m_environment != nullptr ? m_environment->GetEngine() : nullptr;
-    if (texture == nullptr || engine == nullptr || m_sprites.size() >= static_cast<size_t>(kMaxCells))
+    if (texture == nullptr || engine == nullptr ||
+        m_sprites.size() >= static_cast<size_t>(tessel::gui::kMaxCells))
         return;
     AddResourceName(tessel::gui::TextureKey(texture));
     ISprite* sprite = engine->SpriteCreate(texture, rect.x1, rect.y1, rect.x2 - rect.x1, rect.y2 - rect.y1);
@@ -86,7 +87,7 @@ void CGUIImageList::LoadAttributes(const char* table, bool onStack) {
     ITQEngine* engine = skinTable.Engine();
     if (skinTable.IsOpen() && skin->Findfield("EIMAGE_LIST") && skin->IsTable(-1)) {
         int count = skin->GetArrayCount();
-        for (int i = 1; i <= count && i <= kMaxCells; ++i) {
+        for (int i = 1; i <= count && i <= tessel::gui::kMaxCells; ++i) {
             if (!skin->GetArrayItem(i))
                 continue;
             if (skin->IsTable(-1)) {

@@ -24,7 +24,7 @@ namespace {
 constexpr uint16_t kKeyUp = 38;
 constexpr uint16_t kKeyDown = 40;
 
-int Pixel(float v) {
+int FloorPixel(float v) {
     if (!(v > -1.0e9f))
         return -1000000000;
     return v < 1.0e9f ? static_cast<int>(std::floor(v)) : 1000000000;
@@ -37,9 +37,9 @@ class ClipScope {
 public:
     ClipScope(ITQEngine* engine, const CTQRect& r) : m_engine(engine) {
         engine->GfxGetClipping(&m_x, &m_y, &m_w, &m_h);
-        int x1 = std::max(Pixel(r.x1), m_x), y1 = std::max(Pixel(r.y1), m_y);
-        int x2 = std::min(Pixel(std::ceil(r.x2)), m_x + m_w),
-            y2 = std::min(Pixel(std::ceil(r.y2)), m_y + m_h);
+        int x1 = std::max(FloorPixel(r.x1), m_x), y1 = std::max(FloorPixel(r.y1), m_y);
+        int x2 = std::min(FloorPixel(std::ceil(r.x2)), m_x + m_w),
+            y2 = std::min(FloorPixel(std::ceil(r.y2)), m_y + m_h);
         m_empty = x2 <= x1 || y2 <= y1;
         if (!m_empty)
             engine->GfxSetClipping(x1, y1, x2 - x1, y2 - y1);

@@ -5,6 +5,7 @@
 
 #include "gui/GUIAnimationImage.h"
 #include "gui/GUIDrawing.h"
+#include "gui/GUIEditing.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/IAnimation.h"
@@ -19,23 +20,9 @@
 
 namespace {
 
-constexpr uint16_t kBack = 8, kReturn = 13, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kDelete = 46;
-constexpr unsigned kWhite = 0xFFFFFFFFu;
+namespace editing = tessel::gui::editing;
 // Pixels the view moves for one unit of the wheel.
 constexpr float kWheelStep = 10.0f;
-
-bool IsHigh(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-void Flatten(std::u16string& text) {
-    for (char16_t& c : text)
-        if (c == u'\n' || c == u'\r')
-            c = u' ';
-}
 
 void LogError(const char16_t* text) {
     CTQLogManager::GetSingleton().LogMessage(text, LML_WARNING);
@@ -212,7 +199,7 @@ void CGUIMultiLineEditBox::LayoutLine(size_t index) {
                 continue;
             }
         }
-        size_t n = (IsHigh(t[i]) && i + 1 < t.size() && IsLow(t[i + 1])) ? 2 : 1;
+        size_t n = (editing::IsHigh(t[i]) && i + 1 < t.size() && editing::IsLow(t[i + 1])) ? 2 : 1;
         float w = 0.0f;
         if (font != nullptr)
             for (size_t k = i; k < i + n; ++k)
@@ -264,7 +251,7 @@ void CGUIMultiLineEditBox::OnSizeChanged() {
 // ---- lines ----
 
 bool CGUIMultiLineEditBox::Append(std::u16string text, const CTQColor& color, bool newLine) {
-    Flatten(text);
+    editing::Flatten(text);
     if (m_layoutWidth != AvailableWidth())
         Relayout();
     Line line;
@@ -399,12 +386,12 @@ void CGUIMultiLineEditBox::AddAnimImage(const std::u16string& code, IAnimation* 
 bool CGUIMultiLineEditBox::InsertText(const std::u16string& typed) {
     try {
         std::u16string text = typed;
-        Flatten(text);
+        editing::Flatten(text);
         if (m_limitText >= 0) {
             int room = std::max(0, m_limitText - GetTextLength());
             if (static_cast<int>(text.size()) > room) {
                 size_t cut = static_cast<size_t>(room);
-                if (cut > 0 && IsHigh(text[cut - 1]))
+                if (cut > 0 && editing::IsHigh(text[cut - 1]))
                     --cut;
                 text.resize(cut);
             }
@@ -583,21 +570,21 @@ bool CGUIMultiLineEditBox::OnKey(const InputEvent& event) {
     Line* line = &m_lines[static_cast<size_t>(m_cursorLine)];
     m_cursorIndex = std::clamp(m_cursorIndex, 0, static_cast<int>(line->text.size()));
     auto unitBefore = [&](int index) {
-        return index > 1 && IsLow(line->text[static_cast<size_t>(index - 1)]) &&
-                       IsHigh(line->text[static_cast<size_t>(index - 2)])
+        return index > 1 && editing::IsLow(line->text[static_cast<size_t>(index - 1)]) &&
+                       editing::IsHigh(line->text[static_cast<size_t>(index - 2)])
                    ? 2
                    : 1;
     };
     auto unitAt = [&](int index) {
         return index + 1 < static_cast<int>(line->text.size()) &&
-                       IsHigh(line->text[static_cast<size_t>(index)]) &&
-                       IsLow(line->text[static_cast<size_t>(index + 1)])
+                       editing::IsHigh(line->text[static_cast<size_t>(index)]) &&
+                       editing::IsLow(line->text[static_cast<size_t>(index + 1)])
                    ? 2
                    : 1;
     };
     m_caretOn = true;
     switch (event.key.key) {
-    case kBack:
+    case editing::kBack:
         if (m_cursorIndex > 0) {
             int n = unitBefore(m_cursorIndex);
             line->text.erase(static_cast<size_t>(m_cursorIndex - n), static_cast<size_t>(n));
@@ -615,7 +602,7 @@ bool CGUIMultiLineEditBox::OnKey(const InputEvent& event) {
         Relayout();
         Tell(EGET_EDITBOX_CHANGED);
         return true;
-    case kDelete:
+    case editing::kDelete:
         if (m_cursorIndex < static_cast<int>(line->text.size())) {
             line->text.erase(static_cast<size_t>(m_cursorIndex), static_cast<size_t>(unitAt(m_cursorIndex)));
         } else if (m_cursorLine + 1 < static_cast<int>(m_lines.size())) {
@@ -627,10 +614,10 @@ bool CGUIMultiLineEditBox::OnKey(const InputEvent& event) {
         Relayout();
         Tell(EGET_EDITBOX_CHANGED);
         return true;
-    case kReturn:
+    case editing::kReturn:
         Tell(EGET_EDITBOX_ENTER);
         return true;
-    case kLeft:
+    case editing::kLeft:
         if (m_cursorIndex > 0) {
             m_cursorIndex -= unitBefore(m_cursorIndex);
         } else if (m_cursorLine > 0) {
@@ -638,7 +625,7 @@ bool CGUIMultiLineEditBox::OnKey(const InputEvent& event) {
             m_cursorIndex = static_cast<int>(m_lines[static_cast<size_t>(m_cursorLine)].text.size());
         }
         return true;
-    case kRight:
+    case editing::kRight:
         if (m_cursorIndex < static_cast<int>(line->text.size())) {
             m_cursorIndex += unitAt(m_cursorIndex);
         } else if (m_cursorLine + 1 < static_cast<int>(m_lines.size())) {
@@ -646,9 +633,9 @@ bool CGUIMultiLineEditBox::OnKey(const InputEvent& event) {
             m_cursorIndex = 0;
         }
         return true;
-    case kUp:
-    case kDown: {
-        int next = m_cursorLine + (event.key.key == kUp ? -1 : 1);
+    case editing::kUp:
+    case editing::kDown: {
+        int next = m_cursorLine + (event.key.key == editing::kUp ? -1 : 1);
         if (next >= 0 && next < static_cast<int>(m_lines.size())) {
             m_cursorLine = next;
             m_cursorIndex =
@@ -707,12 +694,12 @@ bool CGUIMultiLineEditBox::OnEvent(const InputEvent& event) {
             // Typed text goes in at the caret, a surrogate pair once both
             // halves are there (a lone half is dropped).
             char16_t c = static_cast<char16_t>(event.chr.ch);
-            if (IsHigh(c)) {
+            if (editing::IsHigh(c)) {
                 m_pendingHigh = c;
                 return true;
             }
             std::u16string typed;
-            if (IsLow(c)) {
+            if (editing::IsLow(c)) {
                 if (m_pendingHigh == 0)
                     return true;
                 typed = {m_pendingHigh, c};
@@ -814,9 +801,9 @@ void CGUIMultiLineEditBox::Draw() {
                 if (p.face->hasClip) {
                     const CTQRect& c = p.face->clip;
                     engine->TextureRenderClip(p.face->texture, x, y, p.width, p.height, c.x1, c.y1,
-                                              c.x2 - c.x1, c.y2 - c.y1, 0.0f, 0.5f, kWhite);
+                                              c.x2 - c.x1, c.y2 - c.y1, 0.0f, 0.5f, tessel::gui::kWhite);
                 } else {
-                    engine->TextureRender(p.face->texture, x, y, m_zValue, kWhite);
+                    engine->TextureRender(p.face->texture, x, y, m_zValue, tessel::gui::kWhite);
                 }
             }
         }

@@ -2,20 +2,11 @@
 
 #include <cmath>
 
+#include "gui/GUIDrawing.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/foundation/StrConvert.h"
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/gui/IGUIFont.h"
-
-namespace {
-
-int Pixel(float v) {
-    if (!(v > -1.0e9f))
-        return -1000000000;
-    return v < 1.0e9f ? static_cast<int>(v) : 1000000000;
-}
-
-} // namespace
 
 CGUIScrollBoard::CGUIScrollBoard(int id, const CTQRect& rect, IGUIEnvironment* environment,
                                  IGUIElement* parent)
@@ -103,7 +94,8 @@ void CGUIScrollBoard::Draw() {
     if (engine != nullptr && font != nullptr) {
         int cx = 0, cy = 0, cw = 0, ch = 0;
         engine->GfxGetClipping(&cx, &cy, &cw, &ch);
-        engine->GfxSetClipping(Pixel(r.x1), Pixel(r.y1), Pixel(r.x2 - r.x1), Pixel(r.y2 - r.y1));
+        engine->GfxSetClipping(tessel::gui::Pixel(r.x1), tessel::gui::Pixel(r.y1),
+                               tessel::gui::Pixel(r.x2 - r.x1), tessel::gui::Pixel(r.y2 - r.y1));
         font->SetKerningWidth(m_hSpace);
         font->SetKerningHeight(m_vSpace);
         for (const Item& item : m_items) {

@@ -1,5 +1,6 @@
 #include "gui/GUIStaticText.h"
 
+#include "gui/GUIDrawing.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/ITQEngine.h"
 #include "tessel/core/ITexture.h"
@@ -10,14 +11,6 @@
 namespace {
 
 constexpr unsigned kFrameBottomRight = 0xFF535353u;
-constexpr unsigned kWhite = 0xFFFFFFFFu;
-
-// A pixel coordinate for the clipping call, however far the rectangle lies.
-int Pixel(float v) {
-    if (!(v > -1.0e9f))
-        return -1000000000;
-    return v < 1.0e9f ? static_cast<int>(v) : 1000000000;
-}
 
 } // namespace
 
@@ -163,7 +156,8 @@ void CGUIStaticText::Draw() {
                 clip = CTQRect(0.0f, 0.0f, size->width, size->height);
             }
             engine->TextureRenderClip(m_bkImage, r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1, clip.x1, clip.y1,
-                                      clip.x2 - clip.x1, clip.y2 - clip.y1, 0.0f, m_zValue, kWhite);
+                                      clip.x2 - clip.x1, clip.y2 - clip.y1, 0.0f, m_zValue,
+                                      tessel::gui::kWhite);
         }
         IGUIFont* font = m_text.empty() ? nullptr : DrawingFont();
         if (font != nullptr) {
@@ -176,7 +170,8 @@ void CGUIStaticText::Draw() {
             int hAlign = m_hAlign;
             if (m_scrolling) {
                 engine->GfxGetClipping(&clipX, &clipY, &clipW, &clipH);
-                engine->GfxSetClipping(Pixel(r.x1), Pixel(r.y1), Pixel(r.x2 - r.x1), Pixel(r.y2 - r.y1));
+                engine->GfxSetClipping(tessel::gui::Pixel(r.x1), tessel::gui::Pixel(r.y1),
+                                       tessel::gui::Pixel(r.x2 - r.x1), tessel::gui::Pixel(r.y2 - r.y1));
                 float start = r.x1 - m_textPadding.width + m_scrollOffset;
                 float width = font->GetTextExtent(m_text.c_str()).width;
                 textRect =

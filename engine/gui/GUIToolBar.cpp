@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/GUIButton.h"
+#include "gui/GUIDrawing.h"
 #include "gui/GUIPicture.h"
 #include "gui/GUISkinTable.h"
 #include "gui/GUIStaticText.h"
@@ -24,12 +25,6 @@ constexpr float kPagerButtonWidth = 50.0f;
 constexpr int kPrevId = -3;
 constexpr int kNextId = -4;
 constexpr int kLabelId = -5;
-
-int Pixel(float v) {
-    if (!(v > -1.0e9f))
-        return -1000000000;
-    return v < 1.0e9f ? static_cast<int>(v) : 1000000000;
-}
 
 // How many cells of `cell` with `space` between them fit in `room`.
 int Fit(float room, float cell, float space) {
@@ -387,7 +382,8 @@ void CGUIToolBar::Draw() {
     const CTQRect& r = m_absRect;
     int cx = 0, cy = 0, cw = 0, ch = 0;
     engine->GfxGetClipping(&cx, &cy, &cw, &ch);
-    engine->GfxSetClipping(Pixel(r.x1), Pixel(r.y1), Pixel(r.x2 - r.x1), Pixel(r.y2 - r.y1));
+    engine->GfxSetClipping(tessel::gui::Pixel(r.x1), tessel::gui::Pixel(r.y1),
+                           tessel::gui::Pixel(r.x2 - r.x1), tessel::gui::Pixel(r.y2 - r.y1));
     if (m_bkColor.a > 0.0f)
         engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, m_bkColor.GetHWColor(), m_zValue);
     if (m_background != nullptr)
@@ -592,7 +588,8 @@ void CGUIMultiToolBar::Draw() {
     const CTQRect& r = m_absRect;
     int cx = 0, cy = 0, cw = 0, ch = 0;
     engine->GfxGetClipping(&cx, &cy, &cw, &ch);
-    engine->GfxSetClipping(Pixel(r.x1), Pixel(r.y1), Pixel(r.x2 - r.x1), Pixel(r.y2 - r.y1));
+    engine->GfxSetClipping(tessel::gui::Pixel(r.x1), tessel::gui::Pixel(r.y1),
+                           tessel::gui::Pixel(r.x2 - r.x1), tessel::gui::Pixel(r.y2 - r.y1));
     if (m_bkColor.a > 0.0f)
         engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, m_bkColor.GetHWColor(), m_zValue);
     if (m_background != nullptr)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/GUIButton.h"
+#include "gui/GUIDrawing.h"
 #include "gui/GUIPicture.h"
 #include "gui/GUISkinTable.h"
 #include "tessel/core/ITQEngine.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr unsigned kPictureWhite = 0xFFFFFFFEu;
 constexpr float kCloseSize = 16.0f;
 
 // Whether the environment's focus is the element or lies inside it.
@@ -124,7 +124,7 @@ void CGUIWindow::Draw() {
             engine->RenderFillRect(r.x1, r.y1, r.x2, r.y2, m_bkColor.GetHWColor(), m_zValue);
         if (m_bkImage != nullptr)
             engine->TextureRenderStretch(m_bkImage, std::trunc(r.x1), std::trunc(r.y1), std::trunc(r.x2),
-                                         std::trunc(r.y2), m_zValue, kPictureWhite);
+                                         std::trunc(r.y2), m_zValue, tessel::gui::kPictureWhite);
     }
     IGUIElement::Draw();
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int kMaxFrames = tessel::kMaxSequenceFrames;
-constexpr unsigned kRotatedColor = 0xFFFFFFFEu;
+constexpr unsigned kNodeRotatedColor = 0xFFFFFFFEu;
 
 ITQEngine* EngineOf(CTQSceneManager* manager) {
     return manager != nullptr ? manager->GetEngine() : nullptr;
@@ -112,7 +111,7 @@ void CTextureSceneNode::Draw() {
         // The pivot counts from the picture's top-left corner, which sits at
         // the node's bounding-box corner.
         engine->TextureRenderRotate(m_texture, m_rotary[1], m_rotary[2], m_box.x1, m_box.y1, m_rotary[0],
-                                    1.0f, 1.0f, 0.5f, kRotatedColor);
+                                    1.0f, 1.0f, 0.5f, kNodeRotatedColor);
         return;
     }
     const CTQVector* a = m_absolute;
@@ -255,7 +254,8 @@ void CAnimSceneNode::Step() {
                 return;
             }
         }
-        m_current = static_cast<int>(std::clamp(next, -1LL, static_cast<long long>(kMaxFrames)));
+        m_current =
+            static_cast<int>(std::clamp(next, -1LL, static_cast<long long>(tessel::kMaxSequenceFrames)));
         SetCurrentFrame(m_current);
     } else if (dir == ANIM_DIR_CUSTOM) {
         int index = m_customIndex + m_step;

@@ -7,7 +7,7 @@
 #include "tessel/core/ObjectRegistry.h"
 
 namespace {
-constexpr const char* kRegistryType = "Sound";
+constexpr const char* kSoundType = "Sound";
 }
 
 // ---------------------------------------------------------------------------
@@ -15,7 +15,7 @@ constexpr const char* kRegistryType = "Sound";
 
 CSound::CSound() {
     SetTypeName(u"Sound");
-    tessel::ObjectRegistry::Add(static_cast<ISound*>(this), kRegistryType);
+    tessel::ObjectRegistry::Add(static_cast<ISound*>(this), kSoundType);
 }
 
 CSound::~CSound() {

@@ -13,6 +13,7 @@
 // a sound handle goes through the live-object registry, so a forged, stale or
 // mistyped handle reads as null and the call answers false or nothing.
 
+namespace sound_table {
 namespace {
 
 using tessel::lua::Args;
@@ -189,12 +190,13 @@ constexpr luaL_Reg kFunctions[] = {
 };
 
 } // namespace
+} // namespace sound_table
 
 void CSoundManager::RegisterScript(lua_State* L) {
     if (L == nullptr)
         return;
-    lua_createtable(L, 0, static_cast<int>(std::size(kFunctions)));
-    for (const luaL_Reg& f : kFunctions) {
+    lua_createtable(L, 0, static_cast<int>(std::size(sound_table::kFunctions)));
+    for (const luaL_Reg& f : sound_table::kFunctions) {
         lua_pushstring(L, f.name);
         lua_pushcfunction(L, f.func);
         lua_rawset(L, -3);

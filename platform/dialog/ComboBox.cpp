@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Desktop.h"
+#include "Geometry.h"
 #include "PopupList.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
@@ -328,9 +329,6 @@ LRESULT ComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace {
-bool Inside(const RECT& r, POINT p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 LPARAM Shifted(POINT pt, int dx, int dy) {
     return MAKELPARAM(static_cast<uint16_t>(pt.x - dx), static_cast<uint16_t>(pt.y - dy));
 }

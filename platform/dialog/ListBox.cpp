@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Desktop.h"
+#include "Geometry.h"
 #include "platform/Dialog.h"
 #include "platform/Font.h"
 
@@ -22,10 +23,6 @@ constexpr int kTextLeft = 2;
 constexpr uintptr_t kRepeatTimer = 1;
 constexpr UINT kRepeatFirstMs = 200;
 constexpr UINT kRepeatMs = 50;
-
-bool Inside(const RECT& r, POINT p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;

@@ -27,6 +27,12 @@ int ShelfHeight(int cellHeight) {
     return (cellHeight + 3) / 4 * 4;
 }
 
+} // namespace
+
+// The atlas pages' bookkeeping: named (not file-local), as the device's state
+// holds the pages.
+namespace atlas {
+
 // A row of an atlas page holding cells of about one height, left to right.
 struct Shelf {
     int y = 0, height = 0;
@@ -125,7 +131,7 @@ struct AtlasPage {
     }
 };
 
-} // namespace
+} // namespace atlas
 
 size_t CompressedLevelSize(TextureFormat format, int width, int height) {
     if (!IsCompressed(format) || width <= 0 || height <= 0)
@@ -237,7 +243,7 @@ struct Device::State {
     bool remap = false;
     float uScale = 1, uOffset = 0, vScale = 1, vOffset = 0;
     float uMin = 0, uMax = 1, vMin = 0, vMax = 1;
-    std::vector<std::unique_ptr<AtlasPage>> pages;
+    std::vector<std::unique_ptr<atlas::AtlasPage>> pages;
     std::vector<uint32_t> staging; // a cell on its way to the page
 
     bool InStream(const Texture& texture) const {
@@ -359,11 +365,11 @@ bool Device::PlaceOnPage(Texture& texture) {
     State& s = *m_state;
     const int cw = texture.m_width + 2 * kBorder, ch = texture.m_height + 2 * kBorder;
     int x = 0, y = 0;
-    AtlasPage* page = nullptr;
+    atlas::AtlasPage* page = nullptr;
     // Pages open small and grow before another page opens: so only the last
     // page can be smaller than the largest side.
     for (size_t i = 0; i < s.pages.size() && page == nullptr; ++i) {
-        AtlasPage& candidate = *s.pages[i];
+        atlas::AtlasPage& candidate = *s.pages[i];
         bool placed = candidate.Allocate(cw, ch, x, y);
         while (!placed && candidate.side < kAtlasPageSide && GrowPage(i))
             placed = candidate.Allocate(cw, ch, x, y);
@@ -373,7 +379,7 @@ bool Device::PlaceOnPage(Texture& texture) {
     if (page == nullptr) {
         // A page's storage starts undefined: every cell is written whole,
         // border included, before anything samples it.
-        auto fresh = std::make_unique<AtlasPage>();
+        auto fresh = std::make_unique<atlas::AtlasPage>();
         fresh->surface.reset(
             new Texture(this, fresh->side, fresh->side, TextureFormat::A8R8G8B8, 1, false, false, false));
         fresh->surface->m_isPage = true;
@@ -396,7 +402,7 @@ bool Device::PlaceOnPage(Texture& texture) {
 
 bool Device::GrowPage(size_t index) {
     State& s = *m_state;
-    AtlasPage& page = *s.pages[index];
+    atlas::AtlasPage& page = *s.pages[index];
     Texture& surface = *page.surface;
     // Queued primitives carry coordinates on the page as it was.
     if (!s.stream.empty() && s.surface == &surface)
@@ -449,11 +455,12 @@ void Device::LeavePage(Texture& texture) {
     State& s = *m_state;
     Texture* surface = texture.m_page;
     texture.m_page = nullptr;
-    auto it = std::find_if(s.pages.begin(), s.pages.end(),
-                           [&](const std::unique_ptr<AtlasPage>& p) { return p->surface.get() == surface; });
+    auto it = std::find_if(s.pages.begin(), s.pages.end(), [&](const std::unique_ptr<atlas::AtlasPage>& p) {
+        return p->surface.get() == surface;
+    });
     if (it == s.pages.end())
         return;
-    AtlasPage& page = **it;
+    atlas::AtlasPage& page = **it;
     page.Free(texture.m_pageX - kBorder, texture.m_pageY - kBorder, texture.m_width + 2 * kBorder);
     texture.m_pageX = texture.m_pageY = 0;
     // An empty page goes, but the last one stays for the next small texture.

@@ -219,10 +219,6 @@ WPARAM MouseKeyFlagsLocked() {
     return flags;
 }
 
-LPARAM PointParam(int x, int y) {
-    return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
-
 // ---- keys ----------------------------------------------------------------------------
 
 struct KeyInput {

@@ -152,6 +152,10 @@ Global& G();
 inline uintptr_t Key(HWND h) {
     return reinterpret_cast<uintptr_t>(h);
 }
+// A point as the lParam of a mouse or move message.
+inline LPARAM PointParam(int x, int y) {
+    return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
 std::shared_ptr<WindowRecord> FindLocked(HWND hwnd);
 std::shared_ptr<WindowRecord> Find(HWND hwnd);
 HWND TopLevelLocked(HWND hwnd);

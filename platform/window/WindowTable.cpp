@@ -116,10 +116,6 @@ LPARAM SizeParam(const RECT& r) {
     return MAKELPARAM(static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(r.bottom - r.top));
 }
 
-LPARAM PointParam(int x, int y) {
-    return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
-
 std::shared_ptr<const WindowClassRecord> FindClassLocked(const char16_t* name) {
     if (!name)
         return nullptr;

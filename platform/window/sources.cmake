@@ -12,6 +12,9 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Windowing.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::SDL2)
+# Xlib's macros (None, Bool, Status, ...) would leak into the sources batched
+# after this one.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SoftwareFrame.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Window shapes (SetWindowRegion) through the X11 Shape extension when SDL runs
 # on X11; without libXext regions are only recorded.
 pkg_check_modules(XEXT IMPORTED_TARGET xext x11)

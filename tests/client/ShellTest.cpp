@@ -90,9 +90,9 @@ LRESULT LoginProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int g_packetsDeleted = 0;
-class CountedPacket : public CTQPacket {
+class CountedLoginPacket : public CTQPacket {
 public:
-    ~CountedPacket() override { ++g_packetsDeleted; }
+    ~CountedLoginPacket() override { ++g_packetsDeleted; }
 };
 
 TEST_F(AppTest, LoginDrainRequeuesPendingLoginWithoutSpinning) {
@@ -105,7 +105,7 @@ TEST_F(AppTest, LoginDrainRequeuesPendingLoginWithoutSpinning) {
     app->SetLoginDialog(dialog);
     g_packetsDeleted = 0;
     app->PostClientMessage(ClientMessage::System(kSysLoginPending));
-    app->PostClientMessage(ClientMessage::Packet(new CountedPacket()));
+    app->PostClientMessage(ClientMessage::Packet(new CountedLoginPacket()));
     app->PostClientMessage(ClientMessage::System(kSysConnection, 0, 1, 0)); // dropped in the login phase
     EXPECT_FALSE(app->DrainForLogin()); // returns although the code-2 record comes back
     EXPECT_EQ(g_packetsDeleted, 1);     // packets before the main window are deleted unseen

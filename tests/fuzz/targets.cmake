@@ -20,6 +20,13 @@ if(TESSEL_FUZZ)
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endfunction()
 
+  # These targets compile some of the client library's sources themselves and
+  # link the library for the rest; in the library those sources stay objects of
+  # their own, or an object batched with them would bring in a second copy.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/client/login/LoginFlow.cpp
+    ${CMAKE_SOURCE_DIR}/client/login/TQLoginEvent.cpp ${CMAKE_SOURCE_DIR}/client/login/ConfigDb.cpp
+    ${CMAKE_SOURCE_DIR}/client/net/RDCrypt.cpp
+    DIRECTORY ${CMAKE_SOURCE_DIR}/client PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   tessel_fuzz_reader(fuzz_login_reply loginreply
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoginReplyFuzz.cpp ${CMAKE_SOURCE_DIR}/client/login/LoginFlow.cpp
     LIBS clientlib)

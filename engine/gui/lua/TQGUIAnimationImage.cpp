@@ -11,6 +11,7 @@
 
 namespace tessel::gui::lua {
 
+namespace animationimage_table {
 namespace {
 
 CGUIAnimationImage* Anim(const Args& a, int i) {
@@ -118,9 +119,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace animationimage_table
 
 void RegisterAnimationImageTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, animationimage_table::kFunctions, std::size(animationimage_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

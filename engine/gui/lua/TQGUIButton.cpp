@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace button_table {
 namespace {
 
 CGUIButton* Button(const Args& a, int i) {
@@ -147,9 +148,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace button_table
 
 void RegisterButtonTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, button_table::kFunctions, std::size(button_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -8,6 +8,7 @@
 
 namespace tessel::gui::lua {
 
+namespace checkbox_table {
 namespace {
 
 CGUICheckBox* Box(const Args& a, int i) {
@@ -39,9 +40,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace checkbox_table
 
 void RegisterCheckBoxTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, checkbox_table::kFunctions, std::size(checkbox_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

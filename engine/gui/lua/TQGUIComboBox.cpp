@@ -10,6 +10,7 @@
 
 namespace tessel::gui::lua {
 
+namespace combobox_table {
 namespace {
 
 CGUIComboBox* Combo(const Args& a, int i) {
@@ -104,9 +105,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace combobox_table
 
 void RegisterComboBoxTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, combobox_table::kFunctions, std::size(combobox_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

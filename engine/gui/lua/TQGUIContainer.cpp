@@ -8,6 +8,7 @@
 
 namespace tessel::gui::lua {
 
+namespace container_table {
 namespace {
 
 int DYTAddContainer(lua_State* L) {
@@ -37,9 +38,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace container_table
 
 void RegisterContainerTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, container_table::kFunctions, std::size(container_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace editbox_table {
 namespace {
 
 CGUIEditBox* Box(const Args& a, int i) {
@@ -100,9 +101,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace editbox_table
 
 void RegisterEditBoxTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, editbox_table::kFunctions, std::size(editbox_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

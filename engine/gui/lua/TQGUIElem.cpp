@@ -12,6 +12,7 @@
 
 namespace tessel::gui::lua {
 
+namespace elem_table {
 namespace {
 
 // The element of a call with `count` arguments, or null.
@@ -457,9 +458,10 @@ const Function kFunctions[] = {
 static_assert(std::size(kFunctions) == 55);
 
 } // namespace
+} // namespace elem_table
 
 void RegisterElemTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, elem_table::kFunctions, std::size(elem_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -14,6 +14,7 @@
 
 namespace tessel::gui::lua {
 
+namespace env_table {
 namespace {
 
 int GetVideoDriver(lua_State* L) {
@@ -142,9 +143,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace env_table
 
 void RegisterEnvTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, env_table::kFunctions, std::size(env_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -8,6 +8,7 @@
 
 namespace tessel::gui::lua {
 
+namespace htmlview_table {
 namespace {
 
 int RESAddHtmlView(lua_State* L) {
@@ -28,9 +29,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace htmlview_table
 
 void RegisterHtmlViewTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, htmlview_table::kFunctions, std::size(htmlview_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -10,6 +10,7 @@
 
 namespace tessel::gui::lua {
 
+namespace image_table {
 namespace {
 
 CGUIImage* Image(const Args& a, int i) {
@@ -104,9 +105,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace image_table
 
 void RegisterImageTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, image_table::kFunctions, std::size(image_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

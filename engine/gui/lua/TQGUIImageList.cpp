@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace imagelist_table {
 namespace {
 
 CGUIImageList* List(const Args& a, int i) {
@@ -71,9 +72,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace imagelist_table
 
 void RegisterImageListTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, imagelist_table::kFunctions, std::size(imagelist_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace listicon_table {
 namespace {
 
 CGUIListIcon* Icons(const Args& a, int i) {
@@ -50,9 +51,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace listicon_table
 
 void RegisterListIconTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, listicon_table::kFunctions, std::size(listicon_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

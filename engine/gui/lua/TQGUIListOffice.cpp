@@ -10,6 +10,7 @@
 
 namespace tessel::gui::lua {
 
+namespace listoffice_table {
 namespace {
 
 CGUIListOffice* Office(const Args& a, int i) {
@@ -80,9 +81,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace listoffice_table
 
 void RegisterListOfficeTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, listoffice_table::kFunctions, std::size(listoffice_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -11,6 +11,7 @@
 
 namespace tessel::gui::lua {
 
+namespace listreport_table {
 namespace {
 
 CGUIListReport* Report(const Args& a, int i) {
@@ -362,9 +363,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace listreport_table
 
 void RegisterListReportTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, listreport_table::kFunctions, std::size(listreport_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace listwindow_table {
 namespace {
 
 int RESAddListWindow(lua_State* L) {
@@ -25,9 +26,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace listwindow_table
 
 void RegisterListWindowTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, listwindow_table::kFunctions, std::size(listwindow_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

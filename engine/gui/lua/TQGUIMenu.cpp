@@ -8,6 +8,7 @@
 
 namespace tessel::gui::lua {
 
+namespace menu_table {
 namespace {
 
 CGUIContextMenu* Menu(const Args& a, int i) {
@@ -54,9 +55,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace menu_table
 
 void RegisterMenuTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, menu_table::kFunctions, std::size(menu_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

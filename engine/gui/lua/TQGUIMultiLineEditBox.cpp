@@ -44,6 +44,7 @@ CTQColor UserTextColor(const char* text) {
     return color;
 }
 
+namespace multilineeditbox_table {
 namespace {
 
 CGUIMultiLineEditBox* Box(const Args& a, int i) {
@@ -197,9 +198,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace multilineeditbox_table
 
 void RegisterMultiLineEditBoxTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, multilineeditbox_table::kFunctions, std::size(multilineeditbox_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

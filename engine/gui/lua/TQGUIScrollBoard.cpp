@@ -8,6 +8,7 @@
 
 namespace tessel::gui::lua {
 
+namespace scrollboard_table {
 namespace {
 
 CGUIScrollBoard* Board(const Args& a, int i) {
@@ -72,9 +73,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace scrollboard_table
 
 void RegisterScrollBoardTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, scrollboard_table::kFunctions, std::size(scrollboard_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

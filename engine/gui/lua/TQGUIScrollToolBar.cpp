@@ -6,6 +6,7 @@
 
 namespace tessel::gui::lua {
 
+namespace scrolltoolbar_table {
 namespace {
 
 int RESAddScrollToolBar(lua_State* L) {
@@ -19,9 +20,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace scrolltoolbar_table
 
 void RegisterScrollToolBarTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, scrolltoolbar_table::kFunctions, std::size(scrolltoolbar_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -13,6 +13,7 @@
 
 namespace tessel::gui::lua {
 
+namespace statictext_table {
 namespace {
 
 CGUIStaticText* Text(const Args& a, int i) {
@@ -121,9 +122,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace statictext_table
 
 void RegisterStaticTextTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, statictext_table::kFunctions, std::size(statictext_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -7,6 +7,7 @@
 
 namespace tessel::gui::lua {
 
+namespace tabcontrol_table {
 namespace {
 
 CGUITabControl* Tabs(const Args& a, int i) {
@@ -101,9 +102,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace tabcontrol_table
 
 void RegisterTabControlTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, tabcontrol_table::kFunctions, std::size(tabcontrol_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -14,6 +14,7 @@
 
 namespace tessel::gui::lua {
 
+namespace toolbar_table {
 namespace {
 
 template <class Bar> Bar* Get(const Args& a, int i) {
@@ -249,13 +250,14 @@ const Function kMultiToolBar[] = {
 };
 
 } // namespace
+} // namespace toolbar_table
 
 void RegisterToolBarTable(lua_State* L) {
-    SetFunctions(L, kToolBar, std::size(kToolBar));
+    SetFunctions(L, toolbar_table::kToolBar, std::size(toolbar_table::kToolBar));
 }
 
 void RegisterMultiToolBarTable(lua_State* L) {
-    SetFunctions(L, kMultiToolBar, std::size(kMultiToolBar));
+    SetFunctions(L, toolbar_table::kMultiToolBar, std::size(toolbar_table::kMultiToolBar));
 }
 
 } // namespace tessel::gui::lua

@@ -7,6 +7,7 @@
 
 namespace tessel::gui::lua {
 
+namespace tree_table {
 namespace {
 
 int RESAddTree(lua_State* L) {
@@ -41,9 +42,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace tree_table
 
 void RegisterTreeTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, tree_table::kFunctions, std::size(tree_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

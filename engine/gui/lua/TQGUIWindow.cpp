@@ -9,6 +9,7 @@
 
 namespace tessel::gui::lua {
 
+namespace window_table {
 namespace {
 
 CGUIWindow* Window(const Args& a, int i) {
@@ -77,9 +78,10 @@ const Function kFunctions[] = {
 };
 
 } // namespace
+} // namespace window_table
 
 void RegisterWindowTable(lua_State* L) {
-    SetFunctions(L, kFunctions, std::size(kFunctions));
+    SetFunctions(L, window_table::kFunctions, std::size(window_table::kFunctions));
 }
 
 } // namespace tessel::gui::lua

@@ -10,18 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "client/login/FieldText.h"
 #include "login/ConfigDb.h"
 
 namespace {
-
-template <size_t N> void SetText(char16_t (&field)[N], std::u16string_view text) {
-    std::fill(field, field + N, u'\0');
-    std::copy_n(text.begin(), std::min(text.size(), N), field);
-}
-
-template <size_t N> std::u16string Text(const char16_t (&field)[N]) {
-    return std::u16string(field, std::find(field, field + N, u'\0'));
-}
 
 int32_t I32At(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<int32_t>(uint32_t{bytes.at(offset)} | uint32_t{bytes.at(offset + 1)} << 8 |

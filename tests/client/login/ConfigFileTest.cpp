@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/login/FieldText.h"
 #include "login/ConfigDb.h"
 #include "login/ConfigOps.h"
 #include "login/LocalIni.h"
@@ -21,15 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-template <size_t N> void SetText(char16_t (&field)[N], std::u16string_view text) {
-    std::fill(field, field + N, u'\0');
-    std::copy_n(text.begin(), std::min(text.size(), N), field);
-}
-
-template <size_t N> std::u16string Text(const char16_t (&field)[N]) {
-    return std::u16string(field, std::find(field, field + N, u'\0'));
-}
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::string text = testsupport::TempDir::Read(path);

@@ -18,10 +18,6 @@
 
 namespace {
 
-bool Alive(const void* object, const char* type) {
-    return tessel::ObjectRegistry::Contains(reinterpret_cast<uintptr_t>(object), type);
-}
-
 // ---- GIF files made here with giflib's encoder ----
 
 struct GifFrame {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "EngineHostFixture.h"
@@ -10,6 +11,12 @@
 #include "platform/Image.h"
 #include "platform/Window.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/ObjectRegistry.h"
+
+// Whether the object is still held by the engine's registry under the type.
+inline bool Alive(const void* object, const char* type) {
+    return tessel::ObjectRegistry::Contains(reinterpret_cast<uintptr_t>(object), type);
+}
 
 // An engine attached to a host window, drawing either through the recording
 // device (what is drawn, in which order, with which states) or through OpenGL

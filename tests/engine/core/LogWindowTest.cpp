@@ -23,6 +23,17 @@ std::u16string Line(int i) {
     return platform::Utf8ToWide("line " + std::to_string(i));
 }
 
+// Log windows created: a class of the log window's name registered before the
+// engine's counts them and hands every message on to the dialog procedure.
+int g_logWindowsCreated = 0;
+LRESULT SpyLogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE)
+        ++g_logWindowsCreated;
+    return platform::dialog::Dialog::WindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
 class LogWindowTest : public EngineHostFixture {
 protected:
     LogWindowTest() : EngineHostFixture(u"LogWindowTestHost") {}
@@ -63,17 +74,6 @@ protected:
 
     bool m_initiated = false;
 };
-
-// Log windows created: a class of the log window's name registered before the
-// engine's counts them and hands every message on to the dialog procedure.
-int g_logWindowsCreated = 0;
-LRESULT SpyLogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE)
-        ++g_logWindowsCreated;
-    return platform::dialog::Dialog::WindowProc(hwnd, message, wParam, lParam);
-}
-
-} // namespace
 
 TEST_F(LogWindowTest, OpensOnlyInWindowedModeWithState8) {
     struct Case {

@@ -16,10 +16,6 @@ namespace {
 using platform::gfx::RecordedCall;
 using Kind = RecordedCall::Kind;
 
-bool Alive(const void* object, const char* type) {
-    return tessel::ObjectRegistry::Contains(reinterpret_cast<uintptr_t>(object), type);
-}
-
 class SpriteTest : public DrawingFixture {
 protected:
     // A 100 × 60 image: its texture is rounded up to 128 × 64.

@@ -11,16 +11,15 @@ using dialogtest::Pump;
 
 namespace {
 
-constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr uint32_t kGrey = 0xF0F0F0;
 const uint32_t kStrip[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}; // pictures 0..3
 
-// Four 10 x 10 pictures side by side, each with a magenta top-left pixel.
+// Four 10 x 10 pictures side by side, each with a top-left pixel of the key colour (magenta).
 Canvas Strip() {
     Canvas c(40, 10, 0);
     for (int i = 0; i < 4; ++i) {
         c.Fill(RECT{i * 10, 0, i * 10 + 10, 10}, kStrip[i]);
-        c.SetPixel(i * 10, 0, kMagenta);
+        c.SetPixel(i * 10, 0, platform::kKeyColour);
     }
     return c;
 }
