@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <functional>
 #include <lua.hpp>
@@ -123,14 +125,17 @@ protected:
 TEST_F(GamePhase, OneFramePerTickUntilTheWindowCloses) {
     m_probe->longFrame = 4;
     m_probe->closeAfter = 10;
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1); // WM_QUIT from the window's destruction
+    const double ranMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     ASSERT_GE(m_probe->times.size(), 10u);
     // lf_FrameUpdate once per engine update; the tenth comes after the scene step.
     EXPECT_EQ(m_probe->scriptFrames, 9);
     EXPECT_TRUE(m_probe->diskLoaded); // a listed script missing from the packages
     // Update receives the milliseconds since the window was created.
     EXPECT_GE(m_probe->times[0], 0.0f);
-    EXPECT_LT(m_probe->times[0], 1000.0f);
+    EXPECT_LE(m_probe->times[0], ranMs);
     for (size_t i = 1; i < m_probe->times.size(); ++i)
         EXPECT_GT(m_probe->times[i], m_probe->times[i - 1]);
     // Never faster than the 40 ms tick: ten frames span at least nine periods.

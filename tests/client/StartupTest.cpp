@@ -28,7 +28,10 @@ protected:
     }
 
     void InstallUpdater() {
-        m_dir.Write("update", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/updater-args\"\n");
+        // The arguments appear whole or not at all: written aside, then renamed.
+        m_dir.Write("update", "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n"
+                              "printf '%s\\n' \"$@\" > \"$d/updater-args.part\" && "
+                              "mv \"$d/updater-args.part\" \"$d/updater-args\"\n");
         fs::permissions(m_dir.Path() + "update", fs::perms::owner_all);
     }
 
