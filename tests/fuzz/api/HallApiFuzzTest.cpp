@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer's run-time (its header does not come with every compiler).
@@ -151,6 +153,62 @@ double GlobalNumber(lua_State* L, const char* name) {
     double value = lua_tonumber(L, -1);
     lua_pop(L, 1);
     return value;
+}
+
+// Draws once with every state the engine can ask of the graphics device
+// (every blend mode, with and without the depth test, into the back buffer and
+// into render targets with and without depth, with no texture, a small texture
+// that shares an atlas page and a mipmapped one, white and coloured vertices,
+// each kind of primitive), and once the largest batch there is. The device links
+// its programs on first use and grows its vertex stream to the largest draw, and
+// the drawing driver keeps compiled variants of the states it met: storage of
+// bounded size that the calls would otherwise fill bit by bit, which is not
+// growth with the calls.
+void FillDeviceStorage(platform::gfx::Device& device) {
+    namespace gfx = platform::gfx;
+    std::unique_ptr<gfx::Texture> small = device.CreateTexture(4, 4, gfx::TextureFormat::A8R8G8B8, 1);
+    std::unique_ptr<gfx::Texture> mipmapped = device.CreateTexture(64, 64, gfx::TextureFormat::A8R8G8B8, 3);
+    std::unique_ptr<gfx::Texture> withDepth = device.CreateRenderTarget(32, 32, true);
+    std::unique_ptr<gfx::Texture> withoutDepth = device.CreateRenderTarget(32, 32, false);
+    const gfx::Texture* textures[] = {nullptr, small.get(), mipmapped.get()};
+    gfx::Texture* targets[] = {nullptr, withDepth.get(), withoutDepth.get()};
+    const gfx::PrimitiveType kinds[] = {gfx::PrimitiveType::Lines, gfx::PrimitiveType::Triangles,
+                                        gfx::PrimitiveType::Quads};
+    std::vector<gfx::Vertex> vertices(gfx::kMaxBatchVertices);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = {static_cast<float>(i % 4 == 1 || i % 4 == 2 ? 8 : 0),
+                       static_cast<float>(i % 4 >= 2 ? 8 : 0),
+                       0.5f,
+                       0xFFFFFFFF,
+                       0.0f,
+                       0.0f};
+    if (!device.BeginScene())
+        return;
+    for (gfx::Texture* target : targets) {
+        device.SetRenderTarget(target);
+        for (int blend = 0; blend < 8; ++blend)
+            for (bool depthTest : {false, true})
+                for (const gfx::Texture* texture : textures)
+                    for (uint32_t colour : {0xFFFFFFFFu, 0x80FF8040u})
+                        for (gfx::PrimitiveType kind : kinds) {
+                            for (int i = 0; i < 12; ++i)
+                                vertices[i].col = colour;
+                            device.SetBlendMode(blend);
+                            device.SetDepthTest(depthTest);
+                            device.SetTexture(texture);
+                            device.DrawPrimitives(kind, vertices.data(), 12 / static_cast<int>(kind));
+                            device.Flush();
+                        }
+    }
+    device.SetRenderTarget(nullptr);
+    for (int i = 0; i < 12; ++i)
+        vertices[i].col = 0xFFFFFFFF;
+    device.SetTexture(nullptr);
+    device.DrawPrimitives(gfx::PrimitiveType::Quads, vertices.data(),
+                          static_cast<int>(gfx::kMaxBatchVertices / 4));
+    device.EndScene();
+    device.SetBlendMode(gfx::kBlendDefault);
+    device.SetDepthTest(false);
 }
 
 void SetPaused(lua_State* L, bool paused) {
@@ -311,6 +369,9 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
     const std::string fill = "for i = 1, " + std::to_string(fontsToAdd) +
                              " do TQGUI.ENV.DYTAddFont('fuzz font ' .. i, 'fuzz', 12, false, 0) end";
     ASSERT_EQ(luaL_dostring(L, fill.c_str()), 0) << lua_tostring(L, -1);
+    auto* engine = dynamic_cast<CTQEngineImpl*>(wnd->GetEngine());
+    ASSERT_TRUE(engine != nullptr && engine->GetDevice() != nullptr);
+    FillDeviceStorage(*engine->GetDevice());
     settledHeap(heapFresh);
     ASSERT_TRUE(runCalls(std::min(calls / 10, 100000LL))) << "the window or the phase ended during the run";
     settledHeap(heapBefore);
