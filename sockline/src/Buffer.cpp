@@ -1,5 +1,6 @@
 #include "sockline/Buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -87,6 +88,10 @@ size_t BufferAllocator::LevelCapacity(BUFFER_LEVEL level) {
     return level >= 0 && static_cast<size_t>(level) < kLevels ? kLevelCapacity[level] : kLevelCapacity[0];
 }
 
+size_t BufferAllocator::MaxPooled(BUFFER_LEVEL level) {
+    return std::min(kMaxPooledPerLevel, kMaxPooledBytesPerLevel / LevelCapacity(level));
+}
+
 Buffer* BufferAllocator::Create(BUFFER_LEVEL level, size_t capacity) {
     Buffer* buffer = new (std::nothrow) Buffer(level, capacity);
     if (buffer != nullptr && buffer->m_data == nullptr) {
@@ -132,7 +137,7 @@ void BufferAllocator::Free(Buffer* buffer) {
     if (keep) {
         std::lock_guard<std::mutex> lock(m_lock);
         std::vector<Buffer*>& pool = m_free[buffer->m_level];
-        if (pool.size() < kMaxPooledPerLevel) {
+        if (pool.size() < MaxPooled(buffer->m_level)) {
             buffer->m_used = 0;
             pool.push_back(buffer);
             return;

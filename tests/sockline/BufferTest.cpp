@@ -90,6 +90,29 @@ TEST(BufferTest, BuffersForOversizedMessagesAreNotPooled) {
     EXPECT_EQ(pool->PooledCount(), pooled);
 }
 
+// The pool keeps a few released buffers of the largest level, not one for
+// every buffer that was ever in use at once: a burst of 1 MiB messages left up
+// to 64 MiB behind.
+TEST(BufferTest, ThePoolKeepsAtMostFourMiBOfLargeBuffers) {
+    BufferAllocator* pool = BufferAllocator::GetInstance();
+    std::vector<Buffer*> burst;
+    for (int i = 0; i < 16; ++i)
+        burst.push_back(pool->Allocate(BUFFER_LEVEL_LARGE));
+    const size_t before = pool->PooledCount();
+    for (Buffer* buffer : burst)
+        buffer->Release();
+    EXPECT_EQ(pool->PooledCount() - before,
+              4 * 1024 * 1024 / BufferAllocator::LevelCapacity(BUFFER_LEVEL_LARGE));
+    // Small buffers are still pooled by the dozen.
+    std::vector<Buffer*> small;
+    for (int i = 0; i < 32; ++i)
+        small.push_back(pool->Allocate(BUFFER_LEVEL_SMALL));
+    const size_t beforeSmall = pool->PooledCount();
+    for (Buffer* buffer : small)
+        buffer->Release();
+    EXPECT_EQ(pool->PooledCount() - beforeSmall, 32u);
+}
+
 // However the stream is cut into pieces, the same whole messages come out.
 TEST(MessageCutterTest, EveryWayOfCuttingTheStreamGivesTheSameMessages) {
     std::vector<Seen> expected = {{1, "abc"}, {0xFFFFFFFE, ""}, {7, std::string(300, 'x')}, {2, "z"}};

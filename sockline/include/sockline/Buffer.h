@@ -88,7 +88,12 @@ private:
     static Buffer* Create(BUFFER_LEVEL level, size_t capacity);
 
     static constexpr size_t kLevels = 3;
+    // Released buffers kept for reuse, per level: at most 64, and at most 4 MiB
+    // of storage (so four of the largest level: a burst of large messages would
+    // otherwise leave up to 64 MiB in the pool for the life of the process).
     static constexpr size_t kMaxPooledPerLevel = 64;
+    static constexpr size_t kMaxPooledBytesPerLevel = 4 * 1024 * 1024;
+    static size_t MaxPooled(BUFFER_LEVEL level);
     mutable std::mutex m_lock;
     std::vector<Buffer*> m_free[kLevels];
 };

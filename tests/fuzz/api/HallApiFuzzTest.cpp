@@ -15,6 +15,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer's run-time (its header does not come with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 #else
 #include <malloc.h>
 #endif
@@ -41,6 +42,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 //   TESSEL_API_FUZZ_CALLS=1000000 TESSEL_API_FUZZ_SEED=7 SDL_VIDEODRIVER=offscreen
 //   SDL_AUDIODRIVER=dummy nice build/asan/bin/hall_api_fuzz_tests
 //
+// TESSEL_API_FUZZ_PROFILE=1 (sanitizer build) prints the live heap by allocating
+// stack at each measurement, to find what grew between them.
 // TESSEL_API_FUZZ_PER_FRAME sets the calls per frame (default 500), and
 // TESSEL_API_FUZZ_ONLY=TQPacket. (for example) narrows the run to the functions
 // whose "Table.Name" begins with it (or with one of several prefixes separated by
@@ -175,13 +178,11 @@ void FillDeviceStorage(platform::gfx::Device& device) {
     const gfx::PrimitiveType kinds[] = {gfx::PrimitiveType::Lines, gfx::PrimitiveType::Triangles,
                                         gfx::PrimitiveType::Quads};
     std::vector<gfx::Vertex> vertices(gfx::kMaxBatchVertices);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = {static_cast<float>(i % 4 == 1 || i % 4 == 2 ? 8 : 0),
-                       static_cast<float>(i % 4 >= 2 ? 8 : 0),
-                       0.5f,
-                       0xFFFFFFFF,
-                       0.0f,
-                       0.0f};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const float x = i % 4 == 1 || i % 4 == 2 ? 8.0f : 0.0f;
+        const float y = i % 4 >= 2 ? 8.0f : 0.0f;
+        vertices[i] = {x, y, 0.5f, 0xFFFFFFFF, 0.0f, 0.0f};
+    }
     if (!device.BeginScene())
         return;
     for (gfx::Texture* target : targets) {
@@ -343,6 +344,10 @@ TEST_F(HallApiFuzz, EveryFunctionOfTheHallsTablesSurvivesHostileArguments) {
         auto* engine = dynamic_cast<CTQEngineImpl*>(wnd->GetEngine());
         if (engine != nullptr && engine->GetDevice() != nullptr)
             heap -= std::min(heap, engine->GetDevice()->AtlasBytes());
+#if defined(__SANITIZE_ADDRESS__)
+        if (Setting("TESSEL_API_FUZZ_PROFILE", 0) != 0)
+            __sanitizer_print_memory_profile(100, 60);
+#endif
     };
 
     // The starting level is taken after a first tenth of the calls (at most
