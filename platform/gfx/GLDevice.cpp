@@ -209,7 +209,8 @@ private:
     void ApplyDepthTest(bool on);
     // Leaves the vertex buffer's segment in use for the next one.
     void NextSegment();
-    // New storage for the vertex buffer, with segments of at least `bytes`.
+    // New storage for the bound vertex buffer, with segments of at least `bytes`
+    // (and never smaller than before).
     void GrowVertexBuffer(size_t bytes);
     // The program of a colour operation and alpha test, linked on first use:
     // each program the driver keeps costs memory, and a frame of a GUI uses
@@ -313,9 +314,7 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSegments * m_segmentBytes), nullptr,
-                 GL_STREAM_DRAW);
-    m_vboOffset = 0;
+    GrowVertexBuffer(kFirstSegmentBytes);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, x)));
