@@ -11,8 +11,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../window/SdlWindow.h"
 #include "platform/Gfx.h"
@@ -94,6 +96,7 @@ constexpr size_t kSegments = 4;
 constexpr size_t kFirstSegmentBytes = 4096 * sizeof(Vertex);
 constexpr size_t kMaxSegmentBytes = kMaxBatchVertices * sizeof(Vertex);
 constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
+constexpr int kQuadsPerRun = 16; // see GLDevice::m_quadsPerRun
 
 // Frames the CPU may present ahead of the GPU. Without a bound a software
 // rasteriser queues every frame the CPU hands it (frames that draw nothing but
@@ -216,6 +219,9 @@ private:
     // each program the driver keeps costs memory, and a frame of a GUI uses
     // two or three of them. Null when it does not link.
     Program* ProgramFor(int mode, bool alphaTest);
+    // Draws `quads` quads from the vertex `first` on, through the quad index
+    // pattern: in one run, or in runs of m_quadsPerRun.
+    void DrawQuads(int quads, GLint first);
     // Fences the presented frame; waits while kFramesInFlight are not drawn yet.
     void EndFrame();
     void UseProgram(Program& program, const Matrix& transform);
@@ -232,6 +238,19 @@ private:
     float m_pixelOffset[2] = {}; // of the applied viewport and primitive kind
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
+    // Quads per run of a draw call (0: every draw in one run). Mesa's software
+    // rasteriser (llvmpipe) hands the triangles of a draw to its set-up stage in
+    // pieces of about a hundred vertices, cut without regard to quads; when each
+    // piece holds whole quads, it takes every axis-aligned quad whose corners
+    // share their coordinates (a sprite, a glyph, a GUI picture) as one
+    // rectangle, binned once and filled a row at a time, instead of two
+    // triangles: some two to three times faster for pictures and text. Runs of
+    // 16 quads (64 vertices) stay whole in its pieces for every vertex layout
+    // the programs use. Other drivers take a draw in one run.
+    int m_quadsPerRun = 0;
+    std::vector<GLsizei> m_runCounts;
+    std::vector<GLint> m_runBases;
+    std::vector<const void*> m_runIndices;
     size_t m_segmentBytes = kFirstSegmentBytes;
     size_t m_vboOffset = 0; // next free byte of the vertex buffer
     GLsync m_segmentFences[kSegments] = {};
@@ -305,6 +324,10 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     const char* driver = SDL_GetCurrentVideoDriver();
     m_headless =
         driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_quadsPerRun = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr ? kQuadsPerRun : 0;
+    if (const char* setting = std::getenv("TESSEL_GL_QUADS_PER_RUN"); setting != nullptr && *setting != '\0')
+        m_quadsPerRun = std::clamp(std::atoi(setting), 0, static_cast<int>(kMaxQuads));
     // The program of textured draws in white, the most common, is linked now:
     // a driver that cannot build the shaders gives no device.
     if (ProgramFor(3, false) == nullptr)
@@ -637,10 +660,28 @@ void GLDevice::DoDraw(const Batch& batch) {
     glUnmapBuffer(GL_ARRAY_BUFFER);
     GLint first = static_cast<GLint>(m_vboOffset / sizeof(Vertex));
     if (batch.type == PrimitiveType::Quads)
-        glDrawElementsBaseVertex(GL_TRIANGLES, batch.vertexCount / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+        DrawQuads(batch.vertexCount / 4, first);
     else
         glDrawArrays(batch.type == PrimitiveType::Lines ? GL_LINES : GL_TRIANGLES, first, batch.vertexCount);
     m_vboOffset += bytes;
+}
+
+void GLDevice::DrawQuads(int quads, GLint first) {
+    if (m_quadsPerRun <= 0 || quads <= m_quadsPerRun) {
+        glDrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr, first);
+        return;
+    }
+    // Runs of whole quads, each from the start of the index pattern with its
+    // own base vertex, in one call.
+    m_runCounts.clear();
+    m_runBases.clear();
+    for (int done = 0; done < quads; done += m_quadsPerRun) {
+        m_runCounts.push_back(std::min(m_quadsPerRun, quads - done) * 6);
+        m_runBases.push_back(first + done * 4);
+    }
+    m_runIndices.resize(m_runCounts.size(), nullptr);
+    glMultiDrawElementsBaseVertex(GL_TRIANGLES, m_runCounts.data(), GL_UNSIGNED_SHORT, m_runIndices.data(),
+                                  static_cast<GLsizei>(m_runCounts.size()), m_runBases.data());
 }
 
 void GLDevice::GrowVertexBuffer(size_t bytes) {

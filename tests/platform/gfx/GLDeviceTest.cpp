@@ -728,6 +728,100 @@ TEST_F(GLDeviceTest, LargeTexturesReadTheirPixelsBackFromTheGpu) {
     opaque->Unlock();
 }
 
+// A software rasteriser is handed long draws of quads in runs (see the
+// device's quads per run), so that it can fill axis-aligned quads as
+// rectangles: every pixel must come out as it does from one run. The scene
+// mixes what the engine draws: pictures stretched and shrunk with bilinear and
+// point filtering at fractional places, translucent texels, vertex colours
+// multiplied and added, additive blending, plain coloured quads and a turned
+// quad among the rest, each draw longer than a run.
+TEST(GLDeviceQuadRuns, QuadsDrawnInRunsMatchQuadsDrawnAtOnce) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(platform::InitWindowing());
+    platform::WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.className = u"GfxRunsWindow";
+    platform::RegisterClass(wc);
+    constexpr int S = 96;
+    std::vector<uint32_t> texels(16 * 16);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint32_t>(40 + (i * 7) % 216) << 24 |
+                    static_cast<uint32_t>(i * 13 % 256) << 16 | static_cast<uint32_t>(255 - i % 256) << 8 |
+                    static_cast<uint32_t>(i * 29 % 256);
+    auto draw = [&](const char* quadsPerRun, bool linear) {
+        setenv("TESSEL_GL_QUADS_PER_RUN", quadsPerRun, 1);
+        HWND window =
+            platform::CreateWindowEx(0, u"GfxRunsWindow", u"", WS_POPUP, 0, 0, S, S, nullptr, nullptr);
+        std::vector<uint32_t> pixels;
+        {
+            DeviceSetup setup{S, S, false, false, linear};
+            std::unique_ptr<Device> device = CreateGLDevice(window, setup);
+            unsetenv("TESSEL_GL_QUADS_PER_RUN");
+            if (!device)
+                return pixels;
+            device->SetTransform(TransformKind::Projection, PixelProjection(S, S));
+            std::unique_ptr<Texture> picture = device->CreateTexture(16, 16, TextureFormat::A8R8G8B8, 1);
+            std::copy(texels.begin(), texels.end(), picture->Lock(false, 0, 0, 0, 0));
+            picture->Unlock();
+            // Two frames: a software rasteriser may settle on its ways of
+            // filling only once the first has shown it the surfaces.
+            for (int frame = 0; frame < 2; ++frame) {
+                device->Clear(0xFF203040u, false);
+                EXPECT_TRUE(device->BeginScene());
+                const int blends[] = {kBlendAlpha, kBlendAlpha | kBlendColourAdd, 0};
+                const uint32_t colours[] = {0xFFFFFFFFu, 0xC0FF8040u, 0x80FFFFFFu};
+                for (int pass = 0; pass < 3; ++pass) {
+                    device->SetBlendMode(blends[pass]);
+                    for (const Texture* texture :
+                         {static_cast<const Texture*>(picture.get()), static_cast<const Texture*>(nullptr)}) {
+                        device->SetTexture(texture);
+                        for (uint32_t colour : colours) {
+                            std::vector<Vertex> quads;
+                            for (int i = 0; i < 40; ++i) {
+                                const float x =
+                                    static_cast<float>((i * 37 + pass * 11) % (S - 20)) + 0.25f * (i % 4);
+                                const float y =
+                                    static_cast<float>((i * 53 + pass * 17) % (S - 20)) + 0.5f * (i % 3);
+                                const float w = 3.0f + static_cast<float>(i % 19),
+                                            h = 2.0f + static_cast<float>(i % 13);
+                                const float u0 = 0.125f * (i % 3), u1 = 1.0f - 0.0625f * (i % 5);
+                                quads.insert(quads.end(), {{x, y, 0, colour, u0, 0},
+                                                           {x + w, y, 0, colour, u1, 0},
+                                                           {x + w, y + h, 0, colour, u1, 1},
+                                                           {x, y + h, 0, colour, u0, 1}});
+                            }
+                            // One turned quad among the rectangles.
+                            quads.insert(quads.end(), {{60, 10, 0, colour, 0, 0},
+                                                       {75, 25, 0, colour, 1, 0},
+                                                       {60, 40, 0, colour, 1, 1},
+                                                       {45, 25, 0, colour, 0, 1}});
+                            device->DrawPrimitives(PrimitiveType::Quads, quads.data(),
+                                                   static_cast<int>(quads.size() / 4));
+                        }
+                    }
+                }
+                device->EndScene();
+                device->Present();
+            }
+            int w = 0, h = 0;
+            EXPECT_TRUE(device->ReadBackBuffer(pixels, w, h));
+        }
+        platform::DestroyWindow(window);
+        return pixels;
+    };
+    for (bool linear : {true, false}) {
+        const std::vector<uint32_t> atOnce = draw("0", linear);
+        if (atOnce.empty())
+            GTEST_SKIP() << "no OpenGL 3.3 core context on this machine";
+        const std::vector<uint32_t> inRuns = draw("16", linear);
+        ASSERT_EQ(inRuns.size(), atOnce.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < atOnce.size(); ++i)
+            differing += inRuns[i] != atOnce[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << (linear ? "bilinear" : "point") << " filtering";
+    }
+}
+
 TEST(GLDeviceCreation, RefusesWindowsWithoutASurface) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_TRUE(platform::InitWindowing());
