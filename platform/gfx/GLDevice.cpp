@@ -137,6 +137,9 @@ GLuint LinkProgram(int mode, bool alphaTest) {
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
+    // The compiler's own tables (Mesa keeps its built-in function library,
+    // several MB, while a context may compile) are not needed between links.
+    glReleaseShaderCompiler();
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
