@@ -28,16 +28,19 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return platform::DefWindowProc(h, m, w, l);
 }
 
+// Windowing on the offscreen driver, with a plain window class of the name.
+void StartWindowing(const char16_t* className) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(platform::InitWindowing());
+    platform::WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.className = className;
+    platform::RegisterClass(wc);
+}
+
 class GLDeviceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_TRUE(platform::InitWindowing());
-        platform::WNDCLASS wc;
-        wc.lpfnWndProc = PlainProc;
-        wc.className = u"GfxTestWindow";
-        platform::RegisterClass(wc);
-    }
+    static void SetUpTestSuite() { StartWindowing(u"GfxTestWindow"); }
 
     void SetUp() override {
         m_window =
@@ -736,12 +739,7 @@ TEST_F(GLDeviceTest, LargeTexturesReadTheirPixelsBackFromTheGpu) {
 // multiplied and added, additive blending, plain coloured quads and a turned
 // quad among the rest, each draw longer than a run.
 TEST(GLDeviceQuadRuns, QuadsDrawnInRunsMatchQuadsDrawnAtOnce) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(platform::InitWindowing());
-    platform::WNDCLASS wc;
-    wc.lpfnWndProc = PlainProc;
-    wc.className = u"GfxRunsWindow";
-    platform::RegisterClass(wc);
+    StartWindowing(u"GfxRunsWindow");
     constexpr int S = 96;
     std::vector<uint32_t> texels(16 * 16);
     for (size_t i = 0; i < texels.size(); ++i)
@@ -823,13 +821,8 @@ TEST(GLDeviceQuadRuns, QuadsDrawnInRunsMatchQuadsDrawnAtOnce) {
 }
 
 TEST(GLDeviceCreation, RefusesWindowsWithoutASurface) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(platform::InitWindowing());
+    StartWindowing(u"GfxParentWindow");
     EXPECT_EQ(CreateGLDevice(nullptr, DeviceSetup{}), nullptr);
-    platform::WNDCLASS wc;
-    wc.lpfnWndProc = PlainProc;
-    wc.className = u"GfxParentWindow";
-    platform::RegisterClass(wc);
     HWND parent =
         platform::CreateWindowEx(0, u"GfxParentWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
     HWND child = platform::CreateWindowEx(0, u"GfxParentWindow", u"", WS_CHILD, 0, 0, 5, 5, parent, nullptr);
