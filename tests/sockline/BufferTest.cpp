@@ -95,22 +95,21 @@ TEST(BufferTest, BuffersForOversizedMessagesAreNotPooled) {
 // to 64 MiB behind.
 TEST(BufferTest, ThePoolKeepsAtMostFourMiBOfLargeBuffers) {
     BufferAllocator* pool = BufferAllocator::GetInstance();
-    std::vector<Buffer*> burst;
-    for (int i = 0; i < 16; ++i)
-        burst.push_back(pool->Allocate(BUFFER_LEVEL_LARGE));
-    const size_t before = pool->PooledCount();
-    for (Buffer* buffer : burst)
-        buffer->Release();
-    EXPECT_EQ(pool->PooledCount() - before,
-              4 * 1024 * 1024 / BufferAllocator::LevelCapacity(BUFFER_LEVEL_LARGE));
+    struct Case {
+        BUFFER_LEVEL level;
+        size_t inUse, kept;
+    };
+    const size_t fourLarge = 4 * 1024 * 1024 / BufferAllocator::LevelCapacity(BUFFER_LEVEL_LARGE);
     // Small buffers are still pooled by the dozen.
-    std::vector<Buffer*> small;
-    for (int i = 0; i < 32; ++i)
-        small.push_back(pool->Allocate(BUFFER_LEVEL_SMALL));
-    const size_t beforeSmall = pool->PooledCount();
-    for (Buffer* buffer : small)
-        buffer->Release();
-    EXPECT_EQ(pool->PooledCount() - beforeSmall, 32u);
+    for (const Case& c : {Case{BUFFER_LEVEL_LARGE, 16, fourLarge}, Case{BUFFER_LEVEL_SMALL, 32, 32}}) {
+        std::vector<Buffer*> burst;
+        for (size_t i = 0; i < c.inUse; ++i)
+            burst.push_back(pool->Allocate(c.level));
+        const size_t before = pool->PooledCount();
+        for (Buffer* buffer : burst)
+            buffer->Release();
+        EXPECT_EQ(pool->PooledCount() - before, c.kept) << "level " << c.level;
+    }
 }
 
 // However the stream is cut into pieces, the same whole messages come out.
