@@ -9,12 +9,6 @@
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/resources/TQScriptFile.h"
 
-namespace {
-
-// Most cells one texture is cut into, whatever a script asks for.
-
-} // namespace
-
 CGUIImageList::CGUIImageList(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent)
     : IGUIElement(id, rect, environment, parent) {
     SetTypeName(kTypeName);

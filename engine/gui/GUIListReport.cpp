@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/GUIAnimationImage.h"
+#include "gui/GUIDrawing.h"
 #include "gui/GUIElementWalk.h"
 #include "gui/GUIImageList.h"
 #include "gui/GUIListCommon.h"
@@ -23,40 +24,6 @@ namespace {
 
 constexpr uint16_t kKeyUp = 38;
 constexpr uint16_t kKeyDown = 40;
-
-int FloorPixel(float v) {
-    if (!(v > -1.0e9f))
-        return -1000000000;
-    return v < 1.0e9f ? static_cast<int>(std::floor(v)) : 1000000000;
-}
-
-// Clips drawing to a rectangle within the clipping in force; restores that
-// clipping when it goes. An empty rectangle reports itself so that nothing is
-// drawn (a clip of width 0 would mean the whole screen to the engine).
-class ClipScope {
-public:
-    ClipScope(ITQEngine* engine, const CTQRect& r) : m_engine(engine) {
-        engine->GfxGetClipping(&m_x, &m_y, &m_w, &m_h);
-        int x1 = std::max(FloorPixel(r.x1), m_x), y1 = std::max(FloorPixel(r.y1), m_y);
-        int x2 = std::min(FloorPixel(std::ceil(r.x2)), m_x + m_w),
-            y2 = std::min(FloorPixel(std::ceil(r.y2)), m_y + m_h);
-        m_empty = x2 <= x1 || y2 <= y1;
-        if (!m_empty)
-            engine->GfxSetClipping(x1, y1, x2 - x1, y2 - y1);
-    }
-    ~ClipScope() {
-        if (!m_empty)
-            m_engine->GfxSetClipping(m_x, m_y, m_w, m_h);
-    }
-    ClipScope(const ClipScope&) = delete;
-    ClipScope& operator=(const ClipScope&) = delete;
-    bool Empty() const { return m_empty; }
-
-private:
-    ITQEngine* m_engine;
-    int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
-    bool m_empty = true;
-};
 
 } // namespace
 
@@ -1045,7 +1012,7 @@ void CGUIListReport::Draw() {
         if (bar->GetParent() == this)
             bar->Draw();
     {
-        ClipScope clip(engine, GetHeaderRect());
+        tessel::gui::ClipScope clip(engine, GetHeaderRect());
         if (!clip.Empty()) {
             const CTQRect header = GetHeaderRect();
             const unsigned dark = m_headLineColor.GetHWColor();
@@ -1064,7 +1031,7 @@ void CGUIListReport::Draw() {
     }
     {
         const CTQRect view = GetViewRect();
-        ClipScope clip(engine, view);
+        tessel::gui::ClipScope clip(engine, view);
         if (!clip.Empty()) {
             if (ValidRow(m_selIndex) && m_bkHoverColor.a > 0.0f) {
                 float top = view.y1 + static_cast<float>(m_selIndex) * m_rowHeight - GetScrollY();

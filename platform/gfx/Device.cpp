@@ -46,9 +46,10 @@ struct Shelf {
 struct AtlasPage {
     std::unique_ptr<Texture> surface;
     std::vector<Shelf> shelves; // by y
-    int side = kAtlasFirstPageSide;
-    int top = 0; // where the next shelf opens
+    int top = 0;                // where the next shelf opens
     int cells = 0;
+
+    int Side() const { return surface->Width(); }
 
     // A free cell of cw × ch on a shelf of fitting height: the lowest such
     // shelf, the leftmost gap. False when the page has no room.
@@ -69,6 +70,7 @@ struct AtlasPage {
                 }
         }
         if (best == nullptr) {
+            const int side = Side();
             int height = ShelfHeight(ch);
             if (top + height > side)
                 height = ch;
@@ -91,11 +93,11 @@ struct AtlasPage {
         return true;
     }
 
-    // Doubles the side: every shelf gets the new room on its right, and new
-    // shelves open below the old ones. The cells keep their places.
-    void Grow() {
-        const int old = side;
-        side *= 2;
+    // Takes the room a surface grown from a side of `old` brings: every shelf
+    // gets the new room on its right, and new shelves open below the old
+    // ones. The cells keep their places.
+    void Grow(int old) {
+        const int side = Side();
         for (Shelf& shelf : shelves) {
             if (!shelf.free.empty() && shelf.free.back().x + shelf.free.back().width == old)
                 shelf.free.back().width += side - old;
@@ -371,7 +373,7 @@ bool Device::PlaceOnPage(Texture& texture) {
     for (size_t i = 0; i < s.pages.size() && page == nullptr; ++i) {
         atlas::AtlasPage& candidate = *s.pages[i];
         bool placed = candidate.Allocate(cw, ch, x, y);
-        while (!placed && candidate.side < kAtlasPageSide && GrowPage(i))
+        while (!placed && candidate.Side() < kAtlasPageSide && GrowPage(i))
             placed = candidate.Allocate(cw, ch, x, y);
         if (placed)
             page = &candidate;
@@ -380,8 +382,8 @@ bool Device::PlaceOnPage(Texture& texture) {
         // A page's storage starts undefined: every cell is written whole,
         // border included, before anything samples it.
         auto fresh = std::make_unique<atlas::AtlasPage>();
-        fresh->surface.reset(
-            new Texture(this, fresh->side, fresh->side, TextureFormat::A8R8G8B8, 1, false, false, false));
+        fresh->surface.reset(new Texture(this, kAtlasFirstPageSide, kAtlasFirstPageSide,
+                                         TextureFormat::A8R8G8B8, 1, false, false, false));
         fresh->surface->m_isPage = true;
         if (!DoCreateTexture(*fresh->surface)) {
             fresh->surface->m_device = nullptr;
@@ -408,7 +410,7 @@ bool Device::GrowPage(size_t index) {
     if (!s.stream.empty() && s.surface == &surface)
         Flush();
     const Texture::Native old = surface.m_native;
-    const int oldSide = page.side;
+    const int oldSide = surface.m_width;
     surface.m_native = Texture::Native{};
     surface.m_width = surface.m_height = oldSide * 2;
     std::vector<uint32_t>().swap(surface.m_pixels); // what a device without a GPU wrote there
@@ -421,7 +423,7 @@ bool Device::GrowPage(size_t index) {
     surface.m_native = old;
     DoDestroyTexture(surface);
     surface.m_native = fresh;
-    page.Grow();
+    page.Grow(oldSide);
     // The cells go to the new storage from their textures' own pixels, at
     // their old places.
     for (Texture* texture : s.textures)
@@ -517,7 +519,7 @@ int Device::AtlasPages() const {
 size_t Device::AtlasBytes() const {
     size_t bytes = 0;
     for (const auto& page : m_state->pages)
-        bytes += static_cast<size_t>(page->side) * static_cast<size_t>(page->side) * sizeof(uint32_t);
+        bytes += static_cast<size_t>(page->Side()) * static_cast<size_t>(page->Side()) * sizeof(uint32_t);
     return bytes;
 }
 
