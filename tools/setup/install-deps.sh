@@ -8,6 +8,10 @@ mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | grep -v '^\s*$')
 if [[ "${1:-}" == "--bench" ]]; then
   mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^\s*#' "$here/packages-bench.txt" | grep -v '^\s*$')
 fi
+# One install at a time: several checkouts building at once on one machine
+# would otherwise meet at the package manager's lock.
+exec 9>"${TMPDIR:-/tmp}/tessel-install-deps.lock"
+flock 9
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -20,5 +24,5 @@ fi
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 echo "installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
