@@ -8,13 +8,16 @@
 // - Mesa's EGL library keeps one block from every display initialisation that
 //   its termination does not free (seen when video is shut down and started
 //   again); depending on how far the unwinder gets through the driver, the
-//   block is charged to EGL or to Mesa's GL dispatch library;
+//   block is charged to EGL or to Mesa's GL dispatch library, or, where the
+//   fast unwinder stops inside the driver itself (no frame pointers there),
+//   to the software rasteriser's driver;
 // - under the X11 video driver SDL starts the session bus library, which keeps
 //   a block it never frees.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libEGL_mesa.so\n"
            "leak:libglapi.so\n"
+           "leak:swrast_dri.so\n"
            "leak:libdbus-1.so\n";
 }
 
