@@ -19,6 +19,7 @@
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/resources/LuaChunk.h"
+#include "tessel/resources/LuaLibraries.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
@@ -55,7 +56,7 @@ void CTQBaseWindow::RegisterFunctions(lua_State* L) {
     if (m_engine != nullptr)
         m_engine->RegisterScript(L);
     else
-        luaL_openlibs(L);
+        tessel::OpenLuaLibraries(L);
     RegisterXmlLuaApi(L);
     RegisterNetworkLuaApi(L);
     RegisterMusicLuaApi(L);

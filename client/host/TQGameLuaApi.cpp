@@ -181,7 +181,7 @@ int DoFileScript(lua_State* L) {
         if (name.empty())
             return 0;
         int top = lua_gettop(L);
-        std::string path = platform::WideToAnsi(platform::Utf8ToWide(platform::ProgramDirectory())) + name;
+        std::string path = platform::WideToAnsi(platform::ToWindowsPath(platform::ProgramDirectory())) + name;
         if (tessel::LoadLuaChunkFile(L, path.c_str()) != 0) {
             lua_settop(L, top);
             return 0;
@@ -466,9 +466,13 @@ int ConnectServer(lua_State* L) {
 int CreateFile(lua_State* L) {
     Args args(L, 2);
     std::string name = args.Text(0);
+    const bool write = args.Int(1) != 0;
+    std::string path = write ? platform::ResolvePathForWrite(platform::AnsiToWide(name)) : NativePath(name);
     std::FILE* file = name.empty() || Files().size() >= kMaxOpenFiles
                           ? nullptr
-                          : std::fopen(NativePath(name).c_str(), args.Int(1) != 0 ? "wb" : "rb");
+                          : std::fopen(path.c_str(), write ? "wb" : "rb");
+    if (file == nullptr && write && !name.empty())
+        platform::LogWriteFailure(path, errno);
     if (file == nullptr) {
         lua_pushinteger(L, -1);
         return 1;
@@ -574,12 +578,14 @@ int IsExistFile(lua_State* L) {
 int CreateFolder(lua_State* L) {
     Args args(L, 1);
     std::string name = args.Text(0);
-    lua_pushboolean(L, !name.empty() && mkdir(NativePath(name).c_str(), 0777) == 0);
+    lua_pushboolean(L,
+                    !name.empty() &&
+                        mkdir(platform::ResolvePathForWrite(platform::AnsiToWide(name)).c_str(), 0777) == 0);
     return 1;
 }
 
 int GetAppPath(lua_State* L) {
-    PushWide(L, platform::Utf8ToWide(platform::ProgramDirectory()));
+    PushWide(L, platform::ToWindowsPath(platform::ProgramDirectory()));
     return 1;
 }
 

@@ -1,12 +1,14 @@
 #include "login/MainDlg.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "login/LocalIni.h"
 #include "login/LoginFlow.h"
 #include "login/OpationDlg.h"
 #include "login/TQBoxDlg.h"
 #include "net/WBNet.h"
+#include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 
@@ -363,7 +365,9 @@ bool CMainDlg::ControlsEnabled() const {
 void CMainDlg::OnLoginCommand() {
     if (!g_loginScreenshot.empty()) {
         Redraw();
-        Surface().SavePngFile(platform::ResolvePath(g_loginScreenshot));
+        std::string path = platform::ResolvePathForWrite(g_loginScreenshot);
+        if (!Surface().SavePngFile(path))
+            platform::LogWriteFailure(path, errno);
         g_loginScreenshot.clear();
     }
     CTQApp* app = CTQApp::Instance();

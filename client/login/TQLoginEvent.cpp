@@ -1,7 +1,10 @@
 #include "login/TQLoginEvent.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 
 #include "extras/ResScript.h"
@@ -32,13 +35,16 @@ constexpr size_t kMaxConfigBytes = size_t{1} << 20;
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        platform::LogWriteFailure(temporary, errno);
         return false;
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
+    platform::LogWriteFailure(path, errno);
     std::remove(temporary.c_str());
     return false;
 }
@@ -47,10 +53,28 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 
 bool CTQLoginEvent::LoadConfig(platform::WStringView path) {
     m_filePath.assign(path);
-    m_resolvedPath = platform::ResolvePath(path);
+    // Read from the user's copy when there is one; saved where this
+    // installation's files are written (the user's folder for an installation
+    // the user cannot write).
+    std::string readPath = platform::ResolvePath(path);
+    m_resolvedPath = platform::ResolvePathForWrite(path);
 
-    // Opened for appending so that a missing file is created empty.
-    std::FILE* file = std::fopen(m_resolvedPath.c_str(), "a+b");
+    // A missing file is created empty where it will be saved.
+    std::FILE* file = std::fopen(readPath.c_str(), "rb");
+    if (file == nullptr && errno == ENOENT) {
+        readPath = m_resolvedPath;
+        file = std::fopen(readPath.c_str(), "a+b");
+        if (file == nullptr)
+            platform::LogWriteFailure(readPath, errno);
+    } else if (file == nullptr) {
+        platform::DebugOutput("client: cannot read " + readPath + ": " + std::strerror(errno) +
+                              "; the stored login is not used\n");
+    }
+    if (file != nullptr && std::filesystem::is_directory(readPath)) {
+        std::fclose(file);
+        platform::DebugOutput("client: cannot read " + readPath + ": it is a folder\n");
+        return false;
+    }
     if (file == nullptr)
         return false;
     long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
@@ -64,7 +88,7 @@ bool CTQLoginEvent::LoadConfig(platform::WStringView path) {
     }
     if (ConfigDb::IsOlderLayout(static_cast<uint64_t>(length))) {
         std::fclose(file);
-        platform::DeleteFile(m_resolvedPath);
+        platform::DeleteFile(readPath);
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "net/NetLuaApi.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <lua.hpp>
@@ -10,6 +11,7 @@
 
 #include "net/PacketFields.h"
 #include "net/WBNet.h"
+#include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "sockline/Buffer.h"
@@ -269,13 +271,13 @@ int SocketSaveToFile(lua_State* L) {
     }
     std::error_code ignored;
     std::u16string path = u"DownLoad\\";
-    std::filesystem::create_directory(platform::ResolvePath(path), ignored);
+    std::filesystem::create_directory(platform::ResolvePathForWrite(path), ignored);
     static const char16_t* const kSubFolders[] = {u"Head\\", u"Hall\\", u"Game\\"};
     if (folder >= 0 && folder < 3) {
         path += kSubFolders[folder];
-        std::filesystem::create_directory(platform::ResolvePath(path), ignored);
+        std::filesystem::create_directory(platform::ResolvePathForWrite(path), ignored);
     }
-    std::string target = platform::ResolvePath(path + name);
+    std::string target = platform::ResolvePathForWrite(path + name);
     if (std::filesystem::is_directory(target, ignored)) {
         lua_pushboolean(L, 0);
         return 1;
@@ -285,6 +287,8 @@ int SocketSaveToFile(lua_State* L) {
         written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         written = std::fclose(file) == 0 && written;
     }
+    if (!written)
+        platform::LogWriteFailure(target, errno);
     lua_pushboolean(L, written ? 1 : 0);
     return 1;
 }

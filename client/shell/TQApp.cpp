@@ -1,5 +1,7 @@
 #include "shell/TQApp.h"
 
+#include <cerrno>
+
 #include "extras/WBMusic.h"
 #include "host/WBMainWnd.h"
 #include "login/ConfigOps.h"
@@ -39,7 +41,10 @@ CTQApp::CTQApp() {
     Options() = OptionBlock{};
     m_timerQueue = std::make_unique<platform::TimerQueue>();
     // "net.txt" is created empty and held open for the process's life.
-    m_netFile = std::fopen(platform::ResolvePath(std::string_view("net.txt")).c_str(), "wb");
+    std::string netFile = platform::ResolvePathForWrite(std::string_view("net.txt"));
+    m_netFile = std::fopen(netFile.c_str(), "wb");
+    if (m_netFile == nullptr)
+        platform::LogWriteFailure(netFile, errno);
 }
 
 CTQApp::~CTQApp() {

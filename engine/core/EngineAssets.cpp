@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "core/LuaScript.h"
-#include "tessel/scene/ISceneManager.h"
 #include "core/TQEngineImpl.h"
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
-#include "tessel/sound/ISoundManager.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
+#include "tessel/resources/LuaLibraries.h"
+#include "tessel/scene/ISceneManager.h"
+#include "tessel/sound/ISoundManager.h"
 
 // Sprites: creation and the four ways of drawing one. Each drawing operation
 // copies the sprite's quad (colours, depth, texture coordinates, texture, blend),
@@ -88,7 +89,7 @@ bool CTQEngineImpl::SpriteRender4V(ISprite* sprite, float x0, float y0, float x1
 void CTQEngineImpl::RegisterScript(lua_State* L) {
     if (L == nullptr)
         return;
-    luaL_openlibs(L);
+    tessel::OpenLuaLibraries(L);
     tessel::lua::RegisterEngineTable(L, this);
     CTQSprite::RegisterFunctions(L);
     tessel::lua::RegisterAnimationTable(L);

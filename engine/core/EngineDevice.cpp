@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -6,6 +7,7 @@
 #include "core/TQEngineImpl.h"
 #include "core/TQTexture.h"
 #include "platform/Image.h"
+#include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tessel/foundation/TQLogManager.h"
@@ -193,20 +195,23 @@ bool CTQEngineImpl::WriteBackBuffer(const std::string& path, bool png) {
     int height = 0;
     if (!m_device->ReadBackBuffer(pixels, width, height))
         return false;
-    return png ? platform::image::WritePngFile(path, width, height, pixels.data())
-               : platform::image::WriteBmpFile(path, width, height, pixels.data());
+    bool written = png ? platform::image::WritePngFile(path, width, height, pixels.data())
+                       : platform::image::WriteBmpFile(path, width, height, pixels.data());
+    if (!written)
+        platform::LogWriteFailure(path, errno);
+    return written;
 }
 
 void CTQEngineImpl::SaveScreen(const char16_t* path) {
     if (path == nullptr)
         return;
-    WriteBackBuffer(platform::ResolvePath(platform::WStringView(path)), true);
+    WriteBackBuffer(platform::ResolvePathForWrite(platform::WStringView(path)), true);
 }
 
 void CTQEngineImpl::Snapshot() {
     if (m_device == nullptr)
         return;
-    std::string dir = platform::ResolvePath(std::string_view("screen"));
+    std::string dir = platform::ResolvePathForWrite(std::string_view("screen\\"));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     // The first free number; number 200 is overwritten once 0..199 exist.
@@ -214,7 +219,7 @@ void CTQEngineImpl::Snapshot() {
     for (int i = 0;; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "screen\\%04d.bmp", i);
-        path = platform::ResolvePath(std::string_view(name));
+        path = platform::ResolvePathForWrite(std::string_view(name));
         if (i == kMaxSnapshot || !std::filesystem::exists(path, ec))
             break;
     }

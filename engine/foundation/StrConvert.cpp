@@ -9,6 +9,7 @@
 #include "tessel/foundation/TQVector.h"
 
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace {
@@ -90,7 +91,9 @@ std::u16string CStrConvert::ToDebugString(const CTQColor& c) {
                         static_cast<int>((hw >> 8) & 255), static_cast<int>(hw & 255));
 }
 
-std::u16string CStrConvert::GetAppPathW() { return platform::Utf8ToWide(platform::ProgramDirectory()); }
+std::u16string CStrConvert::GetAppPathW() {
+    return platform::ToWindowsPath(platform::ProgramDirectory());
+}
 
 std::string CStrConvert::GetAppPathA() { return platform::WideToAnsi(GetAppPathW()); }
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 
 #include "tessel/foundation/TQLogger.h"
 
@@ -46,8 +47,12 @@ CTQLogger::~CTQLogger() {
 void CTQLogger::OpenFile(bool truncate) {
     if (m_file != nullptr || m_name.empty())
         return;
-    std::string path = platform::ResolvePath(platform::WStringView(m_name));
+    std::string path = platform::ResolvePathForWrite(platform::WStringView(m_name),
+                                                     truncate ? platform::WriteIntent::Replace
+                                                              : platform::WriteIntent::Update);
     m_file = std::fopen(path.c_str(), truncate ? "wb" : "ab");
+    if (m_file == nullptr)
+        platform::LogWriteFailure(path, errno);
 }
 
 std::u16string CTQLogger::FormatLine(int hour, int minute, int second, const char16_t* text,

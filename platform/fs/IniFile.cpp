@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "platform/Ini.h"
+#include "platform/Os.h"
 #include "platform/Path.h"
 
 namespace platform {
@@ -96,13 +98,19 @@ bool WriteIni(const std::string& path, const IniText& ini) {
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (out)
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            LogWriteFailure(temp, errno);
             return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            return false;
+        }
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        LogWriteFailure(path, errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 // "[name]" lines; answers the trimmed name.
@@ -202,9 +210,11 @@ int IniGetInt(WStringView section, WStringView key, int def, WStringView file) {
 }
 
 bool IniWriteString(WStringView section, const char16_t* key, const char16_t* value, WStringView file) {
-    std::string path = ResolvePath(file);
     IniText ini;
-    ReadIni(path, ini); // a missing file starts empty
+    ReadIni(ResolvePath(file), ini); // a missing file starts empty
+    // Written where this installation's files go: over the installed file in
+    // the user's folder when the program directory is not the user's to write.
+    std::string path = ResolvePathForWrite(file);
     long s = FindSection(ini, section);
     if (key == nullptr) {
         if (s < 0)

@@ -2,10 +2,13 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "UserFiles.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 
@@ -108,51 +111,148 @@ bool IsAbsoluteName(std::string_view name) {
     return name.size() >= 2 && name[1] == ':';
 }
 
-std::string ResolvePath(std::string_view name) {
-    // No file of the system has a longer name; such a name is refused (the empty
-    // path opens nothing) before any work is done for it.
-    if (name.size() >= kMaxPathBytes)
-        return std::string();
+namespace {
+
+// A name taken apart: the folder it starts from and its components.
+struct SplitName {
     std::string base;
+    std::vector<std::string> parts;
+    bool trailingSeparator = false;
+};
+
+SplitName Split(std::string_view name) {
+    SplitName split;
     std::string_view rest = name;
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
-        base = "/";
+        split.base = "/";
     } else if (rest.size() >= 2 && rest[1] == ':') {
-        // A drive letter has no meaning here; the rest is taken from the root.
-        base = "/";
+        // The drive letter stands for the root of this file system (the form
+        // GetAppPath answers); the rest is taken from there.
+        split.base = "/";
         rest.remove_prefix(2);
     } else {
-        base = ProgramDirectory();
+        split.base = ProgramDirectory();
     }
-    std::vector<std::string> parts;
     std::string current;
     for (char c : rest) {
         if (c == '\\' || c == '/') {
             if (!current.empty())
-                parts.push_back(current);
+                split.parts.push_back(current);
             current.clear();
         } else {
             current += c;
         }
     }
     if (!current.empty())
-        parts.push_back(current);
+        split.parts.push_back(current);
+    split.trailingSeparator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+    return split;
+}
+
+// The components below `base` matched on disk; empty when too long.
+std::string ResolveParts(const std::string& base, const std::vector<std::string>& parts,
+                         bool trailingSeparator) {
     if (parts.empty())
         return base;
-
     std::string path;
     if (!Match(base, parts, path))
         path = Spell(base, parts);
     if (path.size() >= kMaxPathBytes)
         return std::string();
-    bool trailingSeparator = rest.back() == '\\' || rest.back() == '/';
     if (trailingSeparator && path.back() != '/')
         path += '/';
     return path;
 }
 
+// The components of a resolved path below the program directory, after "." and
+// ".." are taken out; false for a path outside it (or the folder itself), which
+// the user's folder never stands over.
+bool BelowProgramDirectory(const std::string& path, std::vector<std::string>& parts) {
+    const std::string program = std::filesystem::path(ProgramDirectory()).lexically_normal().string();
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    if (program.empty() || program.back() != '/' || normal.size() <= program.size() ||
+        normal.compare(0, program.size(), program) != 0)
+        return false;
+    parts = Split(std::string_view(normal).substr(program.size())).parts;
+    return !parts.empty();
+}
+
+// The path in the user's folder standing over a resolved path of the program
+// directory; empty when there is none (a portable installation, a path outside
+// the program directory, no user folder).
+std::string OverlayPath(const std::string& path, bool make) {
+    std::vector<std::string> parts;
+    if (path.empty() || !BelowProgramDirectory(path, parts))
+        return {};
+    std::string folder = UserFolder(make);
+    if (folder.empty())
+        return {};
+    return ResolveParts(folder, parts, path.back() == '/');
+}
+
+// Copies a file of the program directory into the user's folder, so that a
+// write that keeps its content starts from it. The copy is the user's own,
+// writable whatever the original's permissions.
+void CopyUp(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (!ReadWholeFile(from, bytes))
+        return;
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(to.c_str(), "wb"), &std::fclose);
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+        LogWriteFailure(to, errno);
+}
+
+std::string NativePath(std::string_view name) {
+    // No file of the system has a longer name; such a name is refused (the empty
+    // path opens nothing) before any work is done for it.
+    if (name.size() >= kMaxPathBytes)
+        return std::string();
+    SplitName split = Split(name);
+    return ResolveParts(split.base, split.parts, split.trailingSeparator);
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view name) {
+    std::string path = NativePath(name);
+    // The user's copy of a file is read before the installation's own.
+    std::string user = OverlayPath(path, false);
+    if (!user.empty() && Exists(user))
+        return user;
+    return path;
+}
+
 std::string ResolvePath(WStringView name) {
     return ResolvePath(WideToUtf8(name));
+}
+
+std::string ResolvePathForWrite(std::string_view name, WriteIntent intent) {
+    std::string path = NativePath(name);
+    std::string user = OverlayPath(path, true);
+    if (user.empty())
+        return path;
+    // The folders on the way to the file, inside the user's folder.
+    std::error_code ignored;
+    std::filesystem::path parent = std::filesystem::path(user).parent_path();
+    if (user.back() == '/')
+        parent = parent.parent_path();
+    std::filesystem::create_directories(parent, ignored);
+    if (intent == WriteIntent::Update && !Exists(user) && Exists(path))
+        CopyUp(path, user);
+    return user;
+}
+
+std::string ResolvePathForWrite(WStringView name, WriteIntent intent) {
+    return ResolvePathForWrite(WideToUtf8(name), intent);
+}
+
+WString ToWindowsPath(std::string_view path) {
+    std::string windows = "Z:";
+    if (path.empty() || path[0] != '/')
+        windows += '\\';
+    for (char c : path)
+        windows += c == '/' ? '\\' : c;
+    return Utf8ToWide(windows);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -10,6 +10,7 @@
 #include "tessel/gui/GUIEvents.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
+#include "tessel/resources/LuaLibraries.h"
 #include "tessel/resources/TQScriptFile.h"
 
 // The global "TQGUI": the environment's functions, the event names, the common
@@ -176,7 +177,7 @@ void IGUIElement::RegisterScriptHandler(lua_State* L) {
     using namespace tessel::gui::lua;
     if (L == nullptr)
         return;
-    luaL_openlibs(L);
+    tessel::OpenLuaLibraries(L);
     int top = lua_gettop(L);
     lua_createtable(L, 0, 4);
     lua_pushstring(L, "ENV");

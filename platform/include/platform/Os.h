@@ -19,6 +19,32 @@ PLATFORM_API std::string ExecutablePath();
 PLATFORM_API std::string ProgramDirectory();
 PLATFORM_API void SetProgramDirectory(const std::string& directory);
 
+// The per-user folder of this installation, with its trailing separator:
+// $XDG_DATA_HOME/tessel/<installation id>/ (~/.local/share when the variable is
+// unset or not absolute). It exists only for an installation whose program
+// directory the user cannot write; for a portable one, and when the folder
+// cannot be made, the answer is empty. The folder is made on the first call
+// that needs it; a failure is logged once with the path and the reason.
+PLATFORM_API std::string UserDirectory();
+
+// True when the user can write the program directory itself (a portable
+// installation): files are written in place and no user folder is used.
+PLATFORM_API bool ProgramDirectoryWritable();
+
+// The folder where this installation's files are written: the program
+// directory when it is writable, otherwise the user's folder; empty when
+// neither can be written (the settings then cannot be kept).
+PLATFORM_API std::string WritableDirectory();
+
+// The name of the installation's user folder under $XDG_DATA_HOME/tessel/:
+// the program directory's last name and a digest of its whole path, so two
+// installations never share settings ("tessel-1f0c...").
+PLATFORM_API std::string InstallationId(const std::string& programDirectory);
+
+// One log line for a file that could not be written: the path and the reason
+// (the errno of the failed call).
+PLATFORM_API void LogWriteFailure(const std::string& path, int error);
+
 // System millisecond clock: monotonic, wraps around at 2^32 like the Windows one.
 PLATFORM_API uint32_t TickCount();
 

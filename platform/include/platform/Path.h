@@ -19,6 +19,25 @@ namespace platform {
 PLATFORM_API std::string ResolvePath(std::string_view utf8Name);
 PLATFORM_API std::string ResolvePath(WStringView name);
 
+// Where a file that is about to be written goes. A name inside the program
+// directory of an installation the user cannot write lands in the user's folder
+// (UserDirectory()) under the same relative name, its folders made on the way;
+// anywhere else, and in a writable (portable) installation, it is the path
+// ResolvePath answers. Update is for writes that keep what the file holds
+// (appending, read-write opens): the program directory's copy is first copied
+// into the user's folder. When the user's folder cannot be made the answer is
+// the program directory's path, so the write fails there with its own reason.
+enum class WriteIntent { Replace, Update };
+PLATFORM_API std::string ResolvePathForWrite(std::string_view utf8Name,
+                                             WriteIntent intent = WriteIntent::Replace);
+PLATFORM_API std::string ResolvePathForWrite(WStringView name, WriteIntent intent = WriteIntent::Replace);
+
+// The program directory (or any absolute path of this file system) in the
+// system's own form: a drive letter standing for the root, backslashes between
+// the parts, a trailing backslash for a folder ("/opt/t/" -> "Z:\opt\t\").
+// ResolvePath takes this form back.
+PLATFORM_API WString ToWindowsPath(std::string_view utf8Path);
+
 // True when the name is absolute in either the Windows or the POSIX form.
 PLATFORM_API bool IsAbsoluteName(std::string_view utf8Name);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "tessel/foundation/StrConvert.h"
 #include "tessel/foundation/TQColor.h"
@@ -98,11 +99,15 @@ TEST(StrConvert, AllCharToPostFoldsFullWidthPunctuation) {
         EXPECT_EQ(CStrConvert::s_AllChar[i], CStrConvert::s_PostChar[i] + 0xFEE0u) << i;
 }
 
-TEST(StrConvert, AppPathIsTheProgramDirectory) {
+// The system's form: a drive letter for the root, backslashes, one at the end;
+// the path rule takes it back to the program directory.
+TEST(StrConvert, AppPathIsTheProgramDirectoryInWindowsForm) {
     std::u16string w = CStrConvert::GetAppPathW();
-    ASSERT_FALSE(w.empty());
-    EXPECT_EQ(w.back(), u'/');
-    EXPECT_EQ(platform::WideToUtf8(w), platform::ProgramDirectory());
+    ASSERT_GE(w.size(), 4u);
+    EXPECT_EQ(w.substr(0, 3), u"Z:\\");
+    EXPECT_EQ(w.back(), u'\\');
+    EXPECT_EQ(w.find(u'/'), std::u16string::npos);
+    EXPECT_EQ(platform::ResolvePath(platform::WStringView(w)), platform::ProgramDirectory());
     EXPECT_EQ(CStrConvert::GetAppPathA(), platform::WideToAnsi(w));
 }
 

@@ -32,9 +32,10 @@ public:
     static std::u16string ToDebugString(const CTQSize& size);
     static std::u16string ToDebugString(const CTQColor& color);
 
-    // The program directory with its trailing separator, in this platform's path
-    // form ("/opt/client/"). File names of the system that are joined to it are
-    // resolved by the platform's path rule, so "Hall\Script\x" works after it.
+    // The program directory with its trailing separator, in the system's own form
+    // ("Z:\\opt\\client\\": the drive letter stands for the root). File names
+    // joined to it are resolved by the platform's path rule, which takes this
+    // form back, so "Hall\Script\x" works after it.
     static std::u16string GetAppPathW();
     static std::string GetAppPathA();
 
