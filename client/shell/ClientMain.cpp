@@ -66,6 +66,21 @@ void MoveNewUpdaterIntoPlace() {
         platform::DeleteFile(fresh);
 }
 
+// Neither the program directory nor a folder of the user's can be written:
+// the client runs, but the user is told once that nothing will be kept (the
+// log line before it names the folder and the reason).
+void WarnWhenSettingsCannotBeKept() {
+    if (!platform::WritableDirectory().empty())
+        return;
+    platform::DebugOutput(
+        "client: neither " + platform::ProgramDirectory() +
+        " nor a per-user folder can be written; settings, logs and pictures are not kept\n");
+    platform::MessageBox(nullptr,
+                         u"无法保存设置：程序目录和您的用户文件夹都无法写入。客户端仍可使用，但登录设置、日志"
+                         u"和截图都不会保存。",
+                         u"提示", MB_OK | MB_ICONWARNING);
+}
+
 } // namespace
 
 int ClientMain(int argc, char** argv) {
@@ -96,6 +111,7 @@ int ClientMain(int argc, char** argv) {
     if (const char* file = std::getenv("TESSEL_LOGIN_SCREENSHOT"); file != nullptr && *file != '\0')
         CMainDlg::SetLoginScreenshot(platform::Utf8ToWide(file));
     if (app->InitRuntime()) {
+        WarnWhenSettingsCannotBeKept();
         RegisterLoginDialog();
         if (app->RunLoginPhase(SW_SHOWNORMAL)) {
             if (app->IsLoggedIn())

@@ -20,21 +20,25 @@ namespace {
 // unset or relative (the XDG rule), the home taken from the password database
 // when $HOME is unset.
 std::string DataHome() {
+    // A folder's name as given, without the separators at its end.
+    auto folder = [](std::string name) {
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        return name;
+    };
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') {
-        std::string folder = xdg;
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder == "/" ? folder : folder + "/";
+        std::string data = folder(xdg);
+        return data == "/" ? data : data + "/";
     }
     const char* home = std::getenv("HOME");
-    std::string base = home != nullptr && home[0] == '/' ? home : "";
+    std::string base = home != nullptr && home[0] == '/' ? folder(home) : "";
     if (base.empty())
         if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-            base = entry->pw_dir;
+            base = folder(entry->pw_dir);
     if (base.empty())
         return {};
-    return base + "/.local/share/";
+    return (base == "/" ? "" : base) + "/.local/share/";
 }
 
 // Makes the folder and its missing parents; the last made private to the user.

@@ -15,3 +15,12 @@ tessel_test(e2e_hall_tests
 # It reads the demo installation the build puts beside it.
 add_dependencies(e2e_hall_tests demo)
 add_dependencies(e2e_tests demo)
+# The installation: this build installed into a temporary prefix with
+# `cmake --install`, made read-only and run by an ordinary user. It reuses the
+# build, so everything installed must be built first.
+tessel_test(e2e_install_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstallTest.cpp
+  LIBS clientlib devservercore testsupport)
+target_compile_definitions(e2e_install_tests PRIVATE CMAKE_COMMAND="${CMAKE_COMMAND}"
+  TESSEL_BUILD_DIR="${CMAKE_BINARY_DIR}" DEMO_LOGIN_STAGE="${CMAKE_BINARY_DIR}/content/demo/stage/login")
+add_dependencies(e2e_install_tests client update tqpack devserver democonfig demo desktop_icons)

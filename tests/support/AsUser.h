@@ -35,19 +35,19 @@ inline void GiveToUser(const std::string& path) {
             return;
 }
 
-// Makes a folder and everything in it read-only to its owner and everybody
-// (MakeWritable undoes it, so that the folder can be removed).
+// Takes the write permission from a folder and everything in it, for its
+// owner and everybody (with `readOnly` false gives the owner's back, so that
+// the folder can be removed). Other permissions stay.
 inline void MakeReadOnly(const std::string& path, bool readOnly = true) {
     namespace fs = std::filesystem;
     std::error_code ec;
     auto apply = [&](const fs::path& p) {
-        bool folder = fs::is_directory(p, ec);
-        fs::perms perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-        if (folder)
-            perms |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-        if (!readOnly)
-            perms |= fs::perms::owner_write;
-        fs::permissions(p, perms, ec);
+        if (readOnly)
+            fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove | fs::perm_options::nofollow, ec);
+        else
+            fs::permissions(p, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
+                            ec);
     };
     apply(path);
     for (const auto& entry : fs::recursive_directory_iterator(path, ec))

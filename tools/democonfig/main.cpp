@@ -4,10 +4,12 @@
 // options, the other accounts) is kept.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "login/TQLoginEvent.h"
 #include "platform/Os.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/TQApp.h"
 
@@ -21,7 +23,10 @@ const char kUsage[] =
     "installation's filekey.ini): NAME first in the account history, TEXT saved as\n"
     "its password digest, auto-login on (unless --no-auto-login) and the line\n"
     "(default DX1). The client of that installation then logs in without user\n"
-    "action. Exit status: 0 written, 1 the file could not be read or written,\n"
+    "action. The file goes where that installation's client reads it: into the\n"
+    "installation itself when it is writable, otherwise into the user's folder\n"
+    "for it ($XDG_DATA_HOME/tessel/<installation id>/); the path written is\n"
+    "printed. Exit status: 0 written, 1 the file could not be read or written,\n"
     "2 wrong arguments.\n";
 
 bool ValidLine(const std::string& line) {
@@ -69,7 +74,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    if (dir.back() != '/')
+    std::error_code ignored;
+    dir = std::filesystem::absolute(dir, ignored).lexically_normal().string();
+    if (dir.empty() || dir.back() != '/')
         dir += '/';
     platform::SetProgramDirectory(dir);
 
@@ -88,9 +95,10 @@ int main(int argc, char** argv) {
     config.SetAutoLogin(autoLogin);
     config.SetLine(platform::AnsiToWide(line), line[2] - '0');
     if (!config.SaveConfig()) {
-        std::fprintf(stderr, "democonfig: cannot write %sconfig.db\n", dir.c_str());
+        std::fprintf(stderr, "democonfig: cannot write the config.db of %s\n", dir.c_str());
         return 1;
     }
+    std::printf("democonfig: wrote %s\n", platform::ResolvePath(std::string_view("config.db")).c_str());
     CTQApp::DestroyInstance();
     return 0;
 }
