@@ -43,7 +43,9 @@ const char* Usage() {
            "                                      it opens, then ends the client\n"
            "  TESSEL_HALL_READY=<file>            the same picture, but the client runs on\n"
            "                                      (bench/memory.sh waits for it)\n"
-           "File names are relative to the program directory. A login without user action\n"
+           "File names are relative to the program directory; when the user cannot write\n"
+           "it (an installed client), files are written to the user's folder\n"
+           "$XDG_DATA_HOME/tessel/<installation id>/ instead. A login without user action\n"
            "needs auto-login in config.db (see democonfig --help).\n";
 }
 
