@@ -62,8 +62,16 @@ bool ResolveArgument(lua_State* L, int index, Use use, std::string& path) {
     return true;
 }
 
-// The wrapper: resolves the names, then calls Lua's own function (upvalue 1)
-// with the same arguments and answers what it answers.
+// Calls Lua's own function (upvalue 1) with the arguments on the stack and
+// answers what it answers.
+int CallOriginal(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// The wrapper: resolves the names, then calls Lua's own function.
 int ResolvedCall(lua_State* L) {
     auto kind = static_cast<Wrapped>(lua_tointeger(L, lua_upvalueindex(2)));
     std::string path;
@@ -89,24 +97,18 @@ int ResolvedCall(lua_State* L) {
         break;
     }
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    int results = CallOriginal(L);
     // io.open answers nil, the message and the error number.
     if (written && lua_isnil(L, 1))
         platform::LogWriteFailure(path, static_cast<int>(lua_tointeger(L, 3)));
-    return lua_gettop(L);
+    return results;
 }
 
 // loadfile and dofile through the engine's chunk loader; without a name they
 // read standard input as Lua's own do (upvalue 1).
 int LoadFile(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-        return lua_gettop(L);
-    }
+    if (lua_isnoneornil(L, 1))
+        return CallOriginal(L);
     const char* name = luaL_checkstring(L, 1);
     if (LoadLuaChunkFile(L, name) == 0)
         return 1;
@@ -116,12 +118,8 @@ int LoadFile(lua_State* L) {
 }
 
 int DoFile(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-        return lua_gettop(L);
-    }
+    if (lua_isnoneornil(L, 1))
+        return CallOriginal(L);
     const char* name = luaL_checkstring(L, 1);
     lua_settop(L, 1);
     if (LoadLuaChunkFile(L, name) != 0)

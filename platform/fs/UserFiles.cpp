@@ -62,6 +62,33 @@ std::mutex g_lock;
 std::set<std::string> g_made;   // user folders known to exist
 std::set<std::string> g_failed; // user folders that could not be made (logged once)
 
+// What was found out about an installation, for the program directory and
+// data folder it was found for: whether the user can write the program
+// directory, and where the user's folder would be. Every path resolution
+// asks, and the answer holds for the life of the process.
+struct Installation {
+    std::string program;
+    std::string dataHome;
+    bool writable = false;
+    std::string folder; // empty when portable or without a data folder
+};
+Installation g_installation;
+
+Installation Current() {
+    std::string program = ProgramDirectory();
+    std::string dataHome = DataHome();
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_installation.program != program || g_installation.dataHome != dataHome) {
+        g_installation.program = program;
+        g_installation.dataHome = dataHome;
+        g_installation.writable = access(program.c_str(), W_OK) == 0;
+        g_installation.folder.clear();
+        if (!g_installation.writable && !dataHome.empty())
+            g_installation.folder = dataHome + "tessel/" + InstallationId(program) + "/";
+    }
+    return g_installation;
+}
+
 } // namespace
 
 std::string InstallationId(const std::string& programDirectory) {
@@ -89,25 +116,21 @@ std::string InstallationId(const std::string& programDirectory) {
 }
 
 bool ProgramDirectoryWritable() {
-    return access(ProgramDirectory().c_str(), W_OK) == 0;
+    return Current().writable;
 }
 
 std::string UserFolder(bool make) {
-    std::string program = ProgramDirectory();
-    if (access(program.c_str(), W_OK) == 0)
+    Installation installation = Current();
+    if (installation.writable)
         return {};
-    std::string home = DataHome();
-    if (home.empty()) {
-        std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (installation.folder.empty()) {
         if (make && g_failed.insert(std::string()).second)
             DebugOutput("tessel: no per-user folder: neither XDG_DATA_HOME nor a home folder is known\n");
         return {};
     }
-    std::string folder = home + "tessel/" + InstallationId(program) + "/";
-    if (!make)
-        return folder;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_made.count(folder) != 0)
+    const std::string& folder = installation.folder;
+    if (!make || g_made.count(folder) != 0)
         return folder;
     if (g_failed.count(folder) != 0)
         return {};
