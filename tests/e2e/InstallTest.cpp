@@ -18,6 +18,9 @@
 #include "support/AsUser.h"
 #include "support/TempDir.h"
 
+// The leak checker's list of system libraries' blocks (tests/support).
+extern "C" const char* __lsan_default_suppressions();
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,10 +102,15 @@ protected:
     static int RunAsUser(const std::string& home, const std::string& program, const std::string& args,
                          const std::string& log, const std::string& env = "", int seconds = 120) {
         std::string drop = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        // Under the sanitizers the installed programs keep their settings, and
+        // their leak checker skips the system libraries' blocks as the test
+        // programs' does.
         std::string sanitizer;
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 sanitizer += std::string(name) + "='" + value + "' ";
+        const std::string suppressions = s_root->Write("lsan.supp", __lsan_default_suppressions());
+        sanitizer += "LSAN_OPTIONS='suppressions=" + suppressions + "' ";
         return Shell(drop + "env -i PATH=/usr/bin:/bin HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
                      "run' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + sanitizer + env + " timeout " +
                      std::to_string(seconds) + " '" + s_prefix + "bin/" + program + "' " + args + " >'" +
