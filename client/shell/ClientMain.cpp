@@ -51,8 +51,10 @@ const char* Usage() {
 
 namespace {
 
+// The installation's programs: a file of the same name in the user's folder
+// is never started in their place.
 std::string ProgramFile(const char16_t* windowsName) {
-    return platform::ResolvePath(platform::ProgramFileName(windowsName));
+    return platform::ResolveInstalledPath(platform::ProgramFileName(windowsName));
 }
 
 // Starts the updater with "-a"; a missing or broken updater is reported.

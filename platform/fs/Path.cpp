@@ -226,6 +226,10 @@ std::string ResolvePath(WStringView name) {
     return ResolvePath(WideToUtf8(name));
 }
 
+std::string ResolveInstalledPath(WStringView name) {
+    return NativePath(WideToUtf8(name));
+}
+
 std::string ResolvePathForWrite(std::string_view name, WriteIntent intent) {
     std::string path = NativePath(name);
     std::string user = OverlayPath(path, true);

@@ -102,6 +102,8 @@ TEST_F(ReadOnlyInstallation, WritesGoToTheUsersFolderAndReadsLookThereFirst) {
         check.Equal(platform::ResolvePath(std::string_view(windows + "DATA.txt")), user + "data.txt",
                     "read the user copy in Windows form");
         check.Equal(TempDir::Read(m_program + "data.txt"), "installed", "the installed file stays");
+        check.Equal(platform::ResolveInstalledPath(u"Data.TXT"), m_program + "data.txt",
+                    "the installation's own file");
 
         // A write that keeps content starts from the installed file.
         std::string kept = platform::ResolvePathForWrite(std::string_view("config\\settings.ini"),

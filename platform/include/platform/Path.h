@@ -19,6 +19,10 @@ namespace platform {
 PLATFORM_API std::string ResolvePath(std::string_view utf8Name);
 PLATFORM_API std::string ResolvePath(WStringView name);
 
+// The installation's own file, never a user's copy: for the programs the
+// client itself starts, which only the installation provides.
+PLATFORM_API std::string ResolveInstalledPath(WStringView name);
+
 // Where a file that is about to be written goes. A name inside the program
 // directory of an installation the user cannot write lands in the user's folder
 // (UserDirectory()) under the same relative name, its folders made on the way;
