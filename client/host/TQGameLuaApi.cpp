@@ -578,9 +578,12 @@ int IsExistFile(lua_State* L) {
 int CreateFolder(lua_State* L) {
     Args args(L, 1);
     std::string name = args.Text(0);
-    lua_pushboolean(L,
-                    !name.empty() &&
-                        mkdir(platform::ResolvePathForWrite(platform::AnsiToWide(name)).c_str(), 0777) == 0);
+    std::string path =
+        name.empty() ? std::string() : platform::ResolvePathForWrite(platform::AnsiToWide(name));
+    bool made = !path.empty() && mkdir(path.c_str(), 0777) == 0;
+    if (!made && !path.empty() && errno != EEXIST)
+        platform::LogWriteFailure(path, errno);
+    lua_pushboolean(L, made);
     return 1;
 }
 

@@ -192,7 +192,7 @@ TEST_F(Installed, AnOrdinaryUserLogsInAndKeepsEverythingInTheirFolder) {
     // A config.db the user can no longer read: said in the log, and the client
     // runs on at its login dialog.
     fs::permissions(user + "config.db", fs::perms::none);
-    EXPECT_EQ(RunAsUser(home, "tessel", "-n", log, "", 6), 124) << TempDir::Read(log);
+    EXPECT_EQ(RunAsUser(home, "tessel", "-n", log, "", 4), 124) << TempDir::Read(log);
     std::string output = TempDir::Read(log);
     EXPECT_NE(output.find("cannot read " + user + "config.db"), std::string::npos) << output;
     fs::permissions(user + "config.db", fs::perms::owner_read | fs::perms::owner_write);
@@ -203,7 +203,7 @@ TEST_F(Installed, AnOrdinaryUserLogsInAndKeepsEverythingInTheirFolder) {
 TEST_F(Installed, WithoutAWritableHomeTheUserIsToldAndTheClientRuns) {
     const std::string home = MakeHome("readonly-home", false);
     const std::string log = s_root->Path() + "readonly.log";
-    EXPECT_EQ(RunAsUser(home, "tessel", "-n", log, "", 6), 124) << TempDir::Read(log);
+    EXPECT_EQ(RunAsUser(home, "tessel", "-n", log, "", 4), 124) << TempDir::Read(log);
     std::string output = TempDir::Read(log);
     EXPECT_NE(output.find("cannot make the per-user folder " + UserFolder(home)), std::string::npos)
         << output;
