@@ -467,12 +467,14 @@ int CreateFile(lua_State* L) {
     Args args(L, 2);
     std::string name = args.Text(0);
     const bool write = args.Int(1) != 0;
-    std::string path = write ? platform::ResolvePathForWrite(platform::AnsiToWide(name)) : NativePath(name);
-    std::FILE* file = name.empty() || Files().size() >= kMaxOpenFiles
-                          ? nullptr
-                          : std::fopen(path.c_str(), write ? "wb" : "rb");
-    if (file == nullptr && write && !name.empty())
-        platform::LogWriteFailure(path, errno);
+    std::FILE* file = nullptr;
+    if (!name.empty() && Files().size() < kMaxOpenFiles) {
+        std::string path =
+            write ? platform::ResolvePathForWrite(platform::AnsiToWide(name)) : NativePath(name);
+        file = std::fopen(path.c_str(), write ? "wb" : "rb");
+        if (file == nullptr && write)
+            platform::LogWriteFailure(path, errno);
+    }
     if (file == nullptr) {
         lua_pushinteger(L, -1);
         return 1;

@@ -181,11 +181,14 @@ bool BelowProgramDirectory(const std::string& path, std::vector<std::string>& pa
 // directory; empty when there is none (a portable installation, a path outside
 // the program directory, no user folder).
 std::string OverlayPath(const std::string& path, bool make) {
-    std::vector<std::string> parts;
-    if (path.empty() || !BelowProgramDirectory(path, parts))
+    if (path.empty())
         return {};
-    std::string folder = UserFolder(make);
-    if (folder.empty())
+    // A portable installation answers first, before any look at the path.
+    std::string folder = UserFolder(false);
+    std::vector<std::string> parts;
+    if (folder.empty() || !BelowProgramDirectory(path, parts))
+        return {};
+    if (make && UserFolder(true).empty())
         return {};
     return ResolveParts(folder, parts, path.back() == '/');
 }
