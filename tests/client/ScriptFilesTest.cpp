@@ -111,6 +111,9 @@ std::string Gbk(const std::string& utf8) {
 // text, or empty.
 std::string RunScript(const std::string& folder) {
     lua_State* L = luaL_newstate();
+    // Twice, as in the hall's state: the engine's tables open the libraries
+    // and the GUI's open them again. A name must still be resolved once.
+    tessel::OpenLuaLibraries(L);
     tessel::OpenLuaLibraries(L);
     RegisterGameLuaApi(L, nullptr);
     lua_pushstring(L, folder.c_str());
