@@ -12,8 +12,9 @@ namespace {
 
 // A player at the demo hall, by pointer events fed to SDL as the system would
 // deliver them (the path real input takes): clicks on the tool bar's third
-// item, on the sound check box and on the room list's down arrow, then the
-// pointer rests on the first game table (the picture "hover.png"); then it
+// item, on the sound check box, on the room list's down arrow and on a face
+// key of the chat, whose code it sends with Enter; then the pointer rests on
+// the first game table (the picture "hover.png"); then it
 // presses the second table and holds the button ("pressed.png"). The
 // pictures are taken long after each click, when its sparks have gone out.
 struct Pictures {
@@ -57,6 +58,18 @@ void Button(int x, int y, bool down) {
     EXPECT_EQ(SDL_PushEvent(&e), 1);
 }
 
+void Key(SDL_Scancode scancode, SDL_Keycode key) {
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = HallWindow();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = key;
+        EXPECT_EQ(SDL_PushEvent(&e), 1);
+    }
+}
+
 void Click(int x, int y) {
     Move(x, y);
     Button(x, y, true);
@@ -72,6 +85,8 @@ void Play(Pictures& pictures) {
             Click(846, 128); // the tool bar's third slot (the ticket)
             Click(321, 170); // the sound check box
             Click(751, 485); // the room list's down arrow
+            Click(973, 599); // the chat's last face key (the love face)
+            Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
             Move(140, 300);
         } else if (frame == kPressFrame) {
             Move(470, 345); // near the table's bottom-right corner
@@ -160,6 +175,22 @@ TEST(EndToEnd, DemoHallControlsAnswerClicks) {
     const uint32_t selected = 0x3C64AA; // the selected row's colour
     EXPECT_GT(Count(hover, 252, 396, 740, 412, selected), 4000);
     EXPECT_EQ(Count(hover, 252, 416, 740, 432, selected), 0);
+}
+
+// The face key put its code into the chat's input line, and Enter sent it:
+// the log's new last line (under the hall's own typed line, rows of a face
+// being 20 pixels high) shows the love face in black text's row, and the
+// input line is empty again.
+TEST(EndToEnd, DemoHallSendsAFaceFromItsKey) {
+    const platform::image::Image& hover = Played().hover;
+    ASSERT_GE(hover.width, 1024);
+    platform::image::Image faces;
+    ASSERT_NO_FATAL_FAILURE(e2e::HallArt("faces.png", faces));
+    const e2e::Cell love{7 * 20, 0, 20, 20};
+    EXPECT_GT(e2e::BestShown(hover, 770, 482, 975, 483, faces, love), 0.97);
+    EXPECT_LT(e2e::BestShown(hover, 770, 370, 975, 426, faces, love), 0.8);
+    EXPECT_GT(Count(hover, 770, 482, 994, 502, 0x000000), 20); // "我："
+    EXPECT_EQ(Count(hover, 772, 616, 992, 638, 0x000000), 0);
 }
 
 } // namespace
