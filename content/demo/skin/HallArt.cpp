@@ -206,32 +206,43 @@ Picture Track() {
     return p;
 }
 
-// The tool bar's items, one row each (flower, egg, ticket, gift), in three
-// looks of 34 × 34: on the slot's shade, lit under the pointer, pressed in.
+// A key's plate: a rounded square `side` wide with its edge and its inside.
+void Plate(Picture& p, int side, float radius, Colour edge, Colour inside) {
+    const Box box{0, 0, side, side};
+    auto shape = [&](float x, float y) {
+        return RoundBox(x, y, 0.5f, 0.5f, side - 0.5f, side - 0.5f, radius);
+    };
+    p.Fill(box, shape, edge);
+    p.Fill(
+        box, [&](float x, float y) { return shape(x, y) + 1.2f; }, inside);
+}
+
+// A sheet of square keys, one row of three looks (normal, hover, pressed) for
+// each of `rows` pictures; `plate` gives a look's edge and inside, `draw`
+// paints the row's picture centred on a point.
+Picture Keys(int rows, int side, const Colour (&plates)[3][2],
+             const std::function<void(Picture&, int row, float cx, float cy)>& draw) {
+    Picture sheet(3 * side, rows * side);
+    for (int row = 0; row < rows; ++row)
+        sheet.Draw(Row(Looks(side, side, 3,
+                             [&](Picture& p, Look look) {
+                                 Plate(p, side, 5, plates[look][0], plates[look][1]);
+                                 const float centre = side / 2.0f + Sink(look);
+                                 draw(p, row, centre, centre);
+                             })),
+                   0, row * side);
+    return sheet;
+}
+
+// The tool bar's items, one row each (flower, egg, ticket, gift), in looks of
+// 34 × 34: on the slot's shade, lit under the pointer, pressed in.
 Picture Items(const Fonts& fonts) {
     const Item items[] = {Item::Flower, Item::Egg, Item::Ticket, Item::Gift};
-    Picture sheet(3 * 34, 4 * 34);
-    for (int row = 0; row < 4; ++row) {
-        std::vector<Picture> looks = Looks(34, 34, 3, [&](Picture& p, Look look) {
-            const Box box{0, 0, 34, 34};
-            auto shape = [](float x, float y) { return RoundBox(x, y, 1, 1, 33, 33, 5); };
-            if (look == kHover) {
-                p.Fill(box, shape, WithAlpha(0xFFD060, 230));
-                p.Fill(
-                    box, [&](float x, float y) { return shape(x, y) + 1.5f; }, WithAlpha(0xFFE6A0, 120));
-            } else if (look == kPressed) {
-                p.Fill(box, shape, WithAlpha(0xFFB030, 230));
-                p.Fill(
-                    box, [&](float x, float y) { return shape(x, y) + 1.5f; }, WithAlpha(0x000000, 120));
-            } else {
-                p.Fill(box, shape, WithAlpha(0x000000, 70));
-            }
-            const float sink = static_cast<float>(Sink(look));
-            DrawItemIcon(p, items[row], 17 + sink, 17 + sink, fonts);
-        });
-        sheet.Draw(Row(looks), 0, row * 34);
-    }
-    return sheet;
+    const Colour plates[3][2] = {{WithAlpha(0, 70), WithAlpha(0, 70)},
+                                 {WithAlpha(0xFFD060, 230), WithAlpha(0xFFE6A0, 120)},
+                                 {WithAlpha(0xFFB030, 230), WithAlpha(0x000000, 120)}};
+    return Keys(4, 34, plates,
+                [&](Picture& p, int row, float cx, float cy) { DrawItemIcon(p, items[row], cx, cy, fonts); });
 }
 
 // The mark behind the chosen slot of the tool bar (36 × 36): a golden frame
@@ -253,29 +264,13 @@ Picture Faces() {
     return strip;
 }
 
-// The chat's face keys: one row a face, three looks of 24 × 24 side by side
-// (normal, hover, pressed).
+// The chat's face keys: one row a face, in looks of 24 × 24 (normal, hover,
+// pressed).
 Picture FaceKeys() {
-    Picture sheet(3 * 24, kFaceCount * 24);
-    for (int row = 0; row < kFaceCount; ++row) {
-        std::vector<Picture> looks = Looks(24, 24, 3, [&](Picture& p, Look look) {
-            const Box box{0, 0, 24, 24};
-            auto shape = [](float x, float y) { return RoundBox(x, y, 0.5f, 0.5f, 23.5f, 23.5f, 4); };
-            if (look == kHover) {
-                p.Fill(box, shape, Opaque(0x5A9CE4));
-                p.Fill(
-                    box, [&](float x, float y) { return shape(x, y) + 1.0f; }, Opaque(0xDCEBFF));
-            } else if (look == kPressed) {
-                p.Fill(box, shape, Opaque(0x1F5FA8));
-                p.Fill(
-                    box, [&](float x, float y) { return shape(x, y) + 1.0f; }, Opaque(0xB4CCEC));
-            }
-            const float sink = static_cast<float>(Sink(look));
-            DrawFace(p, static_cast<Mood>(row), 12 + sink, 12 + sink);
-        });
-        sheet.Draw(Row(looks), 0, row * 24);
-    }
-    return sheet;
+    const Colour plates[3][2] = {
+        {0, 0}, {Opaque(0x5A9CE4), Opaque(0xDCEBFF)}, {Opaque(0x1F5FA8), Opaque(0xB4CCEC)}};
+    return Keys(kFaceCount, 24, plates,
+                [](Picture& p, int row, float cx, float cy) { DrawFace(p, static_cast<Mood>(row), cx, cy); });
 }
 
 // The notice window's close button, 20 × 20 in four looks.
