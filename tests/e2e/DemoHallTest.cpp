@@ -185,29 +185,31 @@ TEST(EndToEnd, DemoHallShowsTheGameTables) {
     }
 }
 
-// The hall's player panel (x 10-240, y 370-640): two tabs, the first active
-// (lighter face) and the second not; under them the friends' tree, its groups
-// open, group names in orange and player names in light grey on the tree's
-// dark ground, the part below the last name empty.
+// The hall's player panel (x 10-240, y 370-640): two tabs, the first chosen
+// (its pressed look) and the second not (its normal look), each with its
+// label; under them the friends' tree, its groups open, group names in orange
+// and player names in light grey on the tree's dark ground, the part below the
+// last name empty.
 TEST(EndToEnd, DemoHallShowsPlayerTabsAndTree) {
     const platform::image::Image& image = HallPicture();
     ASSERT_GE(image.width, 1024) << "the hall's picture";
     ASSERT_GE(image.height, 724);
     const Screen screen{image};
-    auto active = [&](uint32_t c) { return near(c, 70, 110, 190); };
-    auto inactive = [&](uint32_t c) { return near(c, 40, 56, 96); };
     auto ground = [&](uint32_t c) { return near(c, 20, 32, 56); };
     auto orange = [&](uint32_t c) { return near(c, 255, 170, 60); };
     auto light = [&](uint32_t c) { return near(c, 230, 230, 230); };
-    // The tab row, 80 x 24 each; the text "好友" / "玩家" in white on each.
-    EXPECT_GT(screen.count(10, 370, 90, 394, active), 80 * 24 - 400);
-    EXPECT_EQ(screen.count(10, 370, 90, 394, inactive), 0);
-    EXPECT_GT(screen.count(90, 370, 170, 394, inactive), 80 * 24 - 400);
-    EXPECT_EQ(screen.count(90, 370, 170, 394, active), 0);
+    // The tab row, 80 x 24 each (the labels cover a part of the pictures);
+    // the text "好友" / "玩家" in white on each.
+    const platform::image::Image& tab = Art("tab.png");
+    auto look = [](int i) { return e2e::Cell{i * 80, 0, 80, 24}; };
+    EXPECT_GT(e2e::Shown(image, 10, 370, tab, look(2)), 0.85);
+    EXPECT_LT(e2e::Shown(image, 10, 370, tab, look(0)), 0.3);
+    EXPECT_GT(e2e::Shown(image, 90, 370, tab, look(0)), 0.85);
+    EXPECT_LT(e2e::Shown(image, 90, 370, tab, look(2)), 0.3);
+    EXPECT_LT(e2e::Shown(image, 170, 370, tab, look(0)), 0.3); // no third tab
     for (int x : {10, 90})
         EXPECT_GT(screen.count(x, 370, x + 80, 394, [&](uint32_t c) { return near(c, 255, 255, 255); }), 20)
             << x;
-    EXPECT_EQ(screen.count(172, 370, 240, 394, [&](uint32_t c) { return active(c) || inactive(c); }), 0);
     // The tree: group heads from x 24, names 10 px further right.
     EXPECT_GT(screen.count(24, 396, 224, 418, orange), 20); // 我的好友
     EXPECT_GT(screen.count(34, 420, 200, 484, light), 60);  // 张伟 王芳 李娜

@@ -264,6 +264,29 @@ Picture Faces() {
     return strip;
 }
 
+// The player panel's tabs, 80 × 24 with rounded top corners: a tab not
+// chosen (normal), lit under the pointer (hover), the chosen one (pressed:
+// brighter, with a gold line along its top), disabled. The tab's text is its
+// label.
+Picture Tab() {
+    const Scheme base{Opaque(0x34487A), Opaque(0x223356), Opaque(0x4A6496), Opaque(0xFFFFFF)};
+    return Row(Looks(80, 24, 4, [&](Picture& p, Look look) {
+        Scheme s = look == kPressed ? Scheme{Opaque(0x5A8CE0), Opaque(0x3466B8), Opaque(0x9AC0F0), base.text}
+                                    : Shade(base, look);
+        if (look == kHover)
+            s.edge = Opaque(0x8AB0E8);
+        const Box box{0, 0, 80, 24};
+        auto shape = [](float x, float y) { return RoundBox(x, y, 0.5f, 0.5f, 79.5f, 34.0f, 6); };
+        p.Fill(box, shape, s.edge);
+        p.Fill(
+            box, [&](float x, float y) { return shape(x, y) + 1.0f; }, Gradient(s.top, s.bottom, 1, 24));
+        if (look == kPressed)
+            p.Fill(
+                box, [&](float x, float y) { return std::max(shape(x, y) + 1.0f, y - 3.0f); },
+                Opaque(0xFFD060));
+    }));
+}
+
 // The chat's face keys: one row a face, in looks of 24 × 24 (normal, hover,
 // pressed).
 Picture FaceKeys() {
@@ -335,6 +358,7 @@ bool DrawHallPictures(const std::string& folder) {
         {"faces.png", Faces()},
         {"face_keys.png", FaceKeys()},
         {"close.png", Close()},
+        {"tab.png", Tab()},
     };
     bool ok = true;
     for (const auto& [file, picture] : pictures) {
