@@ -319,7 +319,53 @@ Picture Close() {
     }));
 }
 
+// A red lantern hanging from the top edge, its body centred on (cx, cy).
+void Lantern(Picture& p, float cx, float cy, const Fonts& fonts) {
+    const Box box{static_cast<int>(cx) - 40, 0, static_cast<int>(cx) + 40, static_cast<int>(cy) + 50};
+    p.Fill(
+        box, [&](float x, float y) { return Circle(x, y, cx, cy, 34); },
+        [&](float x, float y) {
+            const float t = std::hypot(x - cx, y - cy) / 34.0f;
+            return WithAlpha(0xFFB040, static_cast<int>((1.0f - t) * (1.0f - t) * 120));
+        });
+    p.Fill(
+        box, [&](float x, float y) { return Segment(x, y, cx, 0, cx, cy - 14, 0.7f); }, Opaque(0x8A5A20));
+    p.Fill(
+        box,
+        [&](float x, float y) { return (std::hypot((x - cx) / 17.0f, (y - cy) / 14.0f) - 1.0f) * 14.0f; },
+        [&](float x, float) { return Mix(Opaque(0xF8603A), Opaque(0xB01818), std::abs(x - cx) / 17.0f); });
+    for (float rib : {-9.0f, 0.0f, 9.0f})
+        p.Fill(
+            box,
+            [&](float x, float y) {
+                const float half = 14.0f * std::sqrt(std::max(0.0f, 1.0f - (rib / 17.0f) * (rib / 17.0f)));
+                return Segment(x, y, cx + rib, cy - half + 1, cx + rib, cy + half - 1, 0.5f);
+            },
+            WithAlpha(0x801010, 150));
+    for (float end : {-1.0f, 1.0f})
+        p.Fill(
+            box,
+            [&](float x, float y) {
+                return RoundBox(x, y, cx - 8, cy + end * 14 - 2.5f, cx + 8, cy + end * 14 + 2.5f, 1.5f);
+            },
+            Gradient(Opaque(0xFFE070), Opaque(0xC88A18), cy + end * 14 - 2.5f, cy + end * 14 + 2.5f));
+    for (float dx : {-2.0f, 0.0f, 2.0f})
+        p.Fill(
+            box,
+            [&](float x, float y) { return Segment(x, y, cx + dx * 0.5f, cy + 17, cx + dx, cy + 30, 0.6f); },
+            Opaque(0xE8B030));
+    if (fonts.button != nullptr)
+        p.Text(u"福", cx, cy, *fonts.button, Opaque(0xFFE070));
+}
+
 } // namespace
+
+void DecorateHallBackdrop(Picture& backdrop) {
+    Fonts fonts;
+    fonts.button = platform::Font::Open(u"黑体", -14, true);
+    Lantern(backdrop, 378, 44, fonts);
+    Lantern(backdrop, 646, 44, fonts);
+}
 
 bool DrawHallPictures(const std::string& folder) {
     std::error_code ec;

@@ -10,6 +10,11 @@
 
 namespace art {
 
+class Picture;
+
+// Hangs two red lanterns beside the title of the hall's backdrop (1024 × 724).
+void DecorateHallBackdrop(Picture& backdrop);
+
 // Writes every picture into `folder`; false (with a message) when one cannot
 // be written. Without an installed font the pictures carry no text.
 bool DrawHallPictures(const std::string& folder);

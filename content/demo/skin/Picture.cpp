@@ -70,6 +70,13 @@ float Convex(float x, float y, const float (*corners)[2], int n) {
 Picture::Picture(int width, int height, Colour fill)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, fill) {}
 
+Picture Picture::FromRgb(int width, int height, const uint32_t* pixels) {
+    Picture out(width, height);
+    for (size_t i = 0; i < out.m_pixels.size(); ++i)
+        out.m_pixels[i] = Opaque(pixels[i]);
+    return out;
+}
+
 Colour Picture::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;

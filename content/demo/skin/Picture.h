@@ -44,6 +44,8 @@ class Picture {
 public:
     Picture() = default;
     Picture(int width, int height, Colour fill = 0);
+    // An opaque picture of 0x00RRGGBB pixels (a canvas's).
+    static Picture FromRgb(int width, int height, const uint32_t* pixels);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

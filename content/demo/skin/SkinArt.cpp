@@ -12,6 +12,7 @@
 #include <string>
 
 #include "HallArt.h"
+#include "Picture.h"
 #include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "platform/Image.h"
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i)
         hall.Blit(Panel(200, 160, 14, 0x0A1626, 0x060E18, 0x0A1626), 44 + i * 246, 206, platform::kKeyColour);
     std::filesystem::create_directories(std::filesystem::path(argv[2]).parent_path(), ec);
-    if (!hall.SavePngFile(argv[2])) {
+    art::Picture backdrop = art::Picture::FromRgb(hall.Width(), hall.Height(), hall.Data());
+    art::DecorateHallBackdrop(backdrop);
+    if (!backdrop.SavePng(argv[2])) {
         std::fprintf(stderr, "skinart: cannot write %s\n", argv[2]);
         ok = false;
     }
