@@ -225,6 +225,8 @@ namespace {
 std::u16string g_screenshotFile;
 int g_screenshotFrames = 0;
 bool g_screenshotCloses = true;
+std::function<void(CWBMainWnd&, int)> g_frameHook;
+int g_hookedFrames = 0;
 } // namespace
 
 void CWBMainWnd::SetClosingScreenshot(std::u16string file, int frames) {
@@ -239,9 +241,19 @@ void CWBMainWnd::SetReadyScreenshot(std::u16string file, int frames) {
     g_screenshotCloses = false;
 }
 
+void CWBMainWnd::SetFrameHook(std::function<void(CWBMainWnd&, int frame)> hook) {
+    g_frameHook = std::move(hook);
+    g_hookedFrames = 0;
+}
+
 void CWBMainWnd::RunFrame() {
     if (m_engine == nullptr)
         return;
+    if (g_frameHook) {
+        // A copy: the hook may set another one.
+        auto hook = g_frameHook;
+        hook(*this, ++g_hookedFrames);
+    }
     uint32_t elapsed = platform::TickCount() - m_startTime;
     m_engine->Update(static_cast<float>(elapsed));
     m_engine->Clear(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     // The same picture, but the window goes on running (a measurement of the
     // running hall waits for the file).
     static void SetReadyScreenshot(std::u16string file, int frames);
+    // For tests that play a user at the running hall: called on the window's
+    // thread at the start of every frame with the frames begun so far; input
+    // it posts to the window arrives before the next frame. Off when empty.
+    static void SetFrameHook(std::function<void(CWBMainWnd&, int frame)> hook);
 
     bool OnEvent(const InputEvent&) override { return false; }
 

@@ -192,10 +192,10 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
         return true;
     };
 
-    // The hall: the backdrop (gradient bands, the title bar, a game table's
-    // orange square) wherever nothing else is drawn over it: the GUI page is
-    // drawn at the top left, the buttons under the title, the fountain over
-    // the bottom.
+    // The hall: the backdrop (gradient bands, the title bar, the shadows
+    // beside the game tables) wherever nothing else is drawn over it: the GUI
+    // page is drawn at the top left, the buttons under the title, the game
+    // tables under them, the fountain over the bottom.
     platform::image::Image hall = decode(dir.Path() + "hall.png");
     platform::image::Image backdrop = decode(dir.Path() + "hall/Image/hall_bg.png");
     ASSERT_GE(hall.width, 1024);
@@ -203,8 +203,8 @@ TEST(EndToEnd, TheDemoInstallationsLoginAndHallPicturesShowWhatWasDrawn) {
     struct Point {
         int x, y;
     };
-    for (Point p : {Point{320, 10}, Point{320, 90}, Point{250, 194}, Point{140, 260}, Point{900, 260},
-                    Point{20, 700}, Point{1000, 600}})
+    for (Point p : {Point{320, 10}, Point{320, 90}, Point{250, 194}, Point{242, 300}, Point{263, 280},
+                    Point{1000, 300}, Point{20, 700}, Point{1000, 600}})
         EXPECT_TRUE(near(at(hall, p.x, p.y), at(backdrop, p.x, p.y)))
             << "hall at " << p.x << "," << p.y << ": " << std::hex << at(hall, p.x, p.y) << " drawn "
             << at(backdrop, p.x, p.y);

@@ -12,8 +12,19 @@ tessel_test(e2e_tests
 tessel_test(e2e_hall_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoHallTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
-# It reads the demo installation the build puts beside it.
+# A player at the demo hall: input posted to its window, the controls' hover,
+# press and click looks in its pictures. Its own program for the same reason.
+# It feeds SDL the pointer's events as the system would.
+pkg_check_modules(SDL2_E2E REQUIRED IMPORTED_TARGET sdl2)
+tessel_test(e2e_hall_input_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DemoHallInputTest.cpp
+  LIBS clientlib devservercore tqpackcore testsupport PkgConfig::SDL2_E2E)
+# Compiled with SDL's threads macro, which the shared precompiled test headers
+# were built without.
+set_target_properties(e2e_hall_input_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+# They read the demo installation the build puts beside them.
 add_dependencies(e2e_hall_tests demo)
+add_dependencies(e2e_hall_input_tests demo)
 add_dependencies(e2e_tests demo)
 # The installation: this build installed into a temporary prefix with
 # `cmake --install`, made read-only and run by an ordinary user. It reuses the

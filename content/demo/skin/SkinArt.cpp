@@ -2,15 +2,17 @@
 // the three login-phase dialogs (rounded, with magenta outside the corners so
 // that the dialogs take their outline from it) and the picture strips of their
 // buttons (normal, hover, pushed, disabled side by side).
-// It also draws the demo hall's background picture and, when asked, the strip of
-// the hall's picture buttons (normal, hover, pushed, disabled side by side).
-//   skinart <skin folder> <hall background file (.png)> [<hall button strip (.bmp)>]
+// It also draws the demo hall's background picture and, when asked, the pictures
+// of the hall's controls (HallArt.h) into a folder of their own.
+//   skinart <skin folder> <hall background file (.png)> [<hall picture folder>]
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "HallArt.h"
+#include "Picture.h"
 #include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "platform/Image.h"
@@ -81,9 +83,8 @@ bool Save(const std::string& dir, const char* name, const Canvas& c) {
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
-        std::fputs(
-            "usage: skinart <skin folder> <hall background file (.png)> [<hall button strip (.bmp)>]\n",
-            stderr);
+        std::fputs("usage: skinart <skin folder> <hall background file (.png)> [<hall picture folder>]\n",
+                   stderr);
         return 2;
     }
     std::string dir = argv[1];
@@ -134,41 +135,24 @@ int main(int argc, char** argv) {
                          platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE);
     ok &= Save(dir, "options_bg.bmp", options);
 
-    // The hall: a backdrop with the platform's name and a row of game tables.
+    // The hall: a backdrop with the platform's name; the game tables are
+    // controls of their own (HallArt.h) and leave only their shadows here.
     Canvas hall(1024, 724);
     hall.GradientV(RECT{0, 0, 1024, 724}, 0x1B3B63, 0x08121F);
     hall.GradientV(RECT{0, 0, 1024, 96}, 0x3A7BC8, 0x163A66);
     if (title != nullptr)
         hall.DrawText(u"Tessel 游戏大厅", RECT{0, 0, 1024, 96}, *title, 0xFFFFFF,
                       platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
-    const char16_t* games[] = {u"中国象棋", u"斗地主", u"麻将", u"五子棋"};
-    for (int i = 0; i < 4; ++i) {
-        Canvas table = Panel(200, 160, 12, 0x2C5A8C, 0x163A66, 0x8AB0D8);
-        if (font != nullptr)
-            table.DrawText(games[i], RECT{0, 110, 200, 150}, *font, 0xFFFFFF,
-                           platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
-        table.Fill(RECT{70, 30, 130, 90}, 0xF0A030);
-        hall.Blit(table, 40 + i * 246, 200, platform::kKeyColour);
-    }
+    for (int i = 0; i < 4; ++i)
+        hall.Blit(Panel(200, 160, 14, 0x0A1626, 0x060E18, 0x0A1626), 44 + i * 246, 206, platform::kKeyColour);
     std::filesystem::create_directories(std::filesystem::path(argv[2]).parent_path(), ec);
-    if (!hall.SavePngFile(argv[2])) {
+    art::Picture backdrop = art::Picture::FromRgb(hall.Width(), hall.Height(), hall.Data());
+    art::DecorateHallBackdrop(backdrop);
+    if (!backdrop.SavePng(argv[2])) {
         std::fprintf(stderr, "skinart: cannot write %s\n", argv[2]);
         ok = false;
     }
-    if (argc == 4) {
-        // Flat looks, so that a picture of the hall shows each state by one colour.
-        const Look flat[] = {{0x2E7D32, 0x2E7D32, 0x0B3D0E, 0},
-                             {0x43A047, 0x43A047, 0x0B3D0E, 0},
-                             {0x1B5E20, 0x1B5E20, 0x0B3D0E, 0},
-                             {0x808080, 0x808080, 0x505050, 0}};
-        Canvas strip(4 * 120, 36);
-        for (int i = 0; i < 4; ++i)
-            strip.Blit(Panel(120, 36, 0, flat[i].top, flat[i].bottom, flat[i].border), i * 120, 0);
-        std::filesystem::create_directories(std::filesystem::path(argv[3]).parent_path(), ec);
-        if (!platform::image::WriteBmpFile(argv[3], strip.Width(), strip.Height(), strip.Data())) {
-            std::fprintf(stderr, "skinart: cannot write %s\n", argv[3]);
-            ok = false;
-        }
-    }
+    if (argc == 4)
+        ok &= art::DrawHallPictures(argv[3]);
     return ok ? 0 : 1;
 }

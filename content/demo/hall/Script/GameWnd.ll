@@ -4,6 +4,7 @@ Hall\Script\sound.lua
 Hall\Script\guipage.lua
 Hall\Script\particles.lua
 Hall\Script\hallbuttons.lua
+Hall\Script\games.lua
 Hall\Script\hallscene.lua
 Hall\Script\roomlist.lua
 Hall\Script\hallwindow.lua

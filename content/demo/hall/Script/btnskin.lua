@@ -1,19 +1,32 @@
--- The hall's picture buttons: one strip of four looks (normal, hover, pushed,
--- disabled) drawn by the demo's skin generator, cut by COUNT.
-local strip = { FILE = "Hall\\Image\\hall_buttons.bmp", COUNT = 4 }
+-- Skin script of the hall's row of picture buttons and its check box. Each
+-- button's picture is a strip of four looks side by side (normal, hover,
+-- pressed, disabled) with its label, drawn by the demo's skin generator.
+-- Texts are in the content's code page (GBK), written as byte escapes; the
+-- comment after each gives the text.
 
-HALL_BTN_PLAY = { RECT = "312,110,120,36", TEXT = "\191\170\202\188\211\206\207\183", -- 开始游戏
-                  COLOR = "255,255,255,255",
-                  HOTCOLOR = "255,255,255,160", EBTN_IMG = strip }
-HALL_BTN_SHOP = { RECT = "452,110,120,36", TEXT = "\201\204\179\199", -- 商城
-                  COLOR = "255,255,255,255",
-                  HOTCOLOR = "255,255,255,160", EBTN_IMG = strip }
-HALL_BTN_HELP = { RECT = "592,110,120,36", TEXT = "\176\239\214\250", -- 帮助
-                  COLOR = "255,220,220,220", EBTN_IMG = strip }
+-- Buttons that take clicks play the look that fits the pointer: EBTN_ANIM
+-- cuts the strip into frames of the button's size and names the frame of
+-- each look.
+local function looks(file)
+    return { FILE = file, ORDERS = 0, ORDERCNT = 1, HOVERS = 1, HOVERCNT = 1, PRESSS = 2, PRESSCNT = 1 }
+end
 
--- A check box whose two pictures are parts of the same strip: the normal look
--- (checked) and the disabled look (unchecked).
-HALL_CHECK_SOUND = { RECT = "312,160,16,16", TEXT = "\210\244\208\167", -- 音效
-                     COLOR = "255,255,255,255",
-                     ECHECK_IMG_CHECK = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "4,4,16,16" },
-                     ECHECK_IMG_UNCHECK = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "364,4,16,16" } }
+HALL_BTN_PLAY = { RECT = "312,110,120,36", EBTN_ANIM = looks("Hall\\Image\\btn_play.png") } -- 开始游戏
+HALL_BTN_SHOP = { RECT = "452,110,120,36", EBTN_ANIM = looks("Hall\\Image\\btn_shop.png") } -- 商城
+-- The help button is disabled in the demo: its looks are the same strip cut
+-- into four pictures (EBTN_IMG), of which a disabled button shows the last.
+HALL_BTN_HELP = { RECT = "592,110,120,36", EBTN_IMG = { FILE = "Hall\\Image\\btn_help.png", COUNT = 4 } } -- 帮助
+
+-- The sound check box: its pictures (checked, unchecked) are the box; the
+-- label is drawn 5 pixels right of it.
+HALL_CHECK_SOUND = {
+    RECT = "312,160,18,20",
+    TEXT = "\210\244\208\167", -- 音效
+    COLOR = "255,255,255,255",
+    ECHECK_IMG_CHECK = { FILE = "Hall\\Image\\check_on.png", CLIP = "0,0,18,20" },
+    ECHECK_IMG_UNCHECK = { FILE = "Hall\\Image\\check_off.png", CLIP = "0,0,18,20" },
+}
+
+-- The plate lit behind the check box and its label while the pointer is over
+-- the box.
+HALL_CHECK_HOVER = { RECT = "310,160,64,20", FILE = "Hall\\Image\\check_hover.png", CLIP = "0,0,64,20" }

@@ -18,6 +18,7 @@ function l_GameWnd:lf_InitWindow()
     if hall_gui_page then hall_gui_page() end
     if hall_particles then hall_particles.init() end
     if hall_buttons then hall_buttons() end
+    if hall_games then hall_games() end
     if hall_room_list then hall_room_list() end
     if hall_window then hall_window() end
     if hall_scene then hall_scene_shown = hall_scene.init() end

@@ -1,8 +1,8 @@
 -- The hall's notice window ("房间公告"): a movable window in the top-right
 -- corner with a scroll board of room entries running through it and a tool
 -- bar of items with their counts, from the skin script
--- "Hall\Script\winskin.luac". A click on an item is told to lf_GUIEvent,
--- which logs it; closing the window removes it.
+-- "Hall\Script\winskin.luac". A click on an item marks it as the chosen one
+-- and is told to lf_GUIEvent, which logs it; closing the window removes it.
 -- Texts are GBK byte escapes (the comment gives the text).
 
 local rooms = {
@@ -12,13 +12,20 @@ local rooms = {
     { "\206\229\215\211\198\229\193\183\207\176\202\210\163\1869\200\203", "255,255,255,255" }, -- 五子棋练习室：9人
 }
 
--- Item icons: parts of the hall's button strip (normal, hover, disabled looks).
+-- The items, one row of "Hall\Image\items.png" each: three looks of 34 × 34
+-- side by side (normal, hover, pressed), with the tip shown over the item.
 local items = {
-    { "flower", 12, "4,4,28,28" },
-    { "egg", 3, "124,4,28,28" },
-    { "ticket", 1, "364,4,28,28" },
-    { "gift", 25, "4,4,28,28" },
+    { "flower", 12, "\207\202\187\168" }, -- 鲜花
+    { "egg", 3, "\188\166\181\176" },     -- 鸡蛋
+    { "ticket", 1, "\195\197\198\177" },  -- 门票
+    { "gift", 25, "\192\241\206\239" },   -- 礼物
 }
+local ITEM = 34
+local SLOT = 36 + 8 -- a slot and the space after it
+
+local function look(row, column)
+    return string.format("%d,%d,%d,%d", column * ITEM, row * ITEM, ITEM, ITEM)
+end
 
 function hall_window()
     local skin = TQGUI.ENV.CreateSkinScript("Hall\\Script\\winskin.luac", 1)
@@ -44,10 +51,21 @@ function hall_window()
     end
     TQGUI.STX.RESAddStaticText(win, 403, "HALL_WIN_HINT")
     local tools = TQGUI.TB.RESAddToolBar(win, 404, "HALL_WIN_TOOLS", "36,36")
+    local chosen
     if tools then
-        local strip = TQEngine.TextureLoad("Hall\\Image\\hall_buttons.bmp")
+        -- The mark first, so that it lies under the icons.
+        chosen = TQGUI.IMG.RESAddImage(tools, 405, "HALL_WIN_CHOSEN")
+        local sheet = TQEngine.TextureLoad("Hall\\Image\\items.png")
         for i, item in ipairs(items) do
-            TQGUI.TB.Add(tools, i - 1, item[1], item[2], strip, item[3], -1)
+            TQGUI.TB.Add(tools, i - 1, item[1], item[2], sheet, look(i - 1, 0), -1)
+            -- The slot's icon button (its id is the slot's index) takes the
+            -- other two looks.
+            local icon = TQGUI.ELEM.GetElementFromId(tools, i - 1, nil)
+            if icon then
+                TQGUI.BTN.SetHoverImage(icon, sheet, look(i - 1, 1))
+                TQGUI.BTN.SetPressImage(icon, sheet, look(i - 1, 2))
+            end
+            TQGUI.TB.SetItemTextTip(tools, i - 1, item[3], "255,255,250,220", "255,90,50,10")
         end
     end
     if previous_skin ~= nil and previous_skin ~= 0 then TQGUI.ENV.SetSkinScript(previous_skin) end
@@ -57,6 +75,7 @@ function hall_window()
         if kind == TQGUI.GUIEvent.TB_LCLICKED and caller ~= 0 then
             local index = TQGUI.TB.GetCurIndex(caller)
             if index >= 0 then
+                if chosen then TQGUI.ELEM.MoveTo(chosen, index * SLOT, 0) end
                 hall_log(string.format("notice window: item %d (%s) x %d", index, TQGUI.TB.GetItemName(caller, index),
                                        TQGUI.TB.GetItemCount(caller, index)))
             end

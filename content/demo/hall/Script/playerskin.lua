@@ -3,15 +3,16 @@
 -- escapes so that the source stays plain ASCII; the comment after each gives
 -- the text.
 
--- The tabs: a dark face, a lighter one while active, white text.
+-- The tabs: each a picture button whose strip of four looks (not chosen,
+-- hover, chosen, disabled; 80 × 24 each) is drawn by the demo's skin
+-- generator; the chosen tab keeps its pressed look. Their texts are the labels.
+local looks = { FILE = "Hall\\Image\\tab.png", COUNT = 4 }
 PLAYER_TABS = {
     RECT = "10,370,230,24",
     SUBITEM_SIZE = "80,24",
     SUBITEM_LIST = {
-        { TEXT = "\186\195\211\209", BKCOLOR = "255,40,56,96", BKHOVERCOLOR = "255,70,110,190",
-          COLOR = "255,255,255,255", FONT = "DEFAULT_EFONT_9" }, -- 好友
-        { TEXT = "\205\230\188\210", BKCOLOR = "255,40,56,96", BKHOVERCOLOR = "255,70,110,190",
-          COLOR = "255,255,255,255", FONT = "DEFAULT_EFONT_9" }, -- 玩家
+        { TEXT = "\186\195\211\209", EBTN_IMG = looks, COLOR = "255,255,255,255", FONT = "DEFAULT_EFONT_9" }, -- 好友
+        { TEXT = "\205\230\188\210", EBTN_IMG = looks, COLOR = "255,255,255,255", FONT = "DEFAULT_EFONT_9" }, -- 玩家
     },
 }
 

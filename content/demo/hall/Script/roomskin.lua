@@ -1,6 +1,13 @@
 -- Skin script of the hall's room list. Texts are in the content's code page
 -- (GBK), written as byte escapes; the comment after each gives the text.
 
+-- A scroll bar part's looks: its picture is a strip of four (normal, hover,
+-- pressed, disabled); EBTN_ANIM cuts it into frames of the part's size and
+-- names the frame of each look.
+local function looks(file)
+    return { FILE = file, ORDERS = 0, ORDERCNT = 1, HOVERS = 1, HOVERCNT = 1, PRESSS = 2, PRESSCNT = 1 }
+end
+
 ROOM_LIST = {
     RECT = "250,370,510,124", -- the head and five whole rows
     ELIST_HEAD_HEIGHT = 24,
@@ -12,14 +19,14 @@ ROOM_LIST = {
     HEADLINE_COLOR = "255,10,16,30",
     HEADLINE_LCOLOR = "255,110,130,170",
     HEADLINE_SPACE = 4,
-    -- The vertical bar on a dark track; arrows and thumb cut from the hall's
-    -- button strip (the normal look's green and the hover look's).
+    -- The vertical bar: its track picture stretched over it, its arrows and
+    -- its thumb (30 pixels long) as picture buttons.
     SUBSCROLL_SIZE = 18,
     ELIST_SCROLL_V = {
-        BKCOLOR = "255,24,36,64",
-        ESLB_BTN_LEFTUP = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "4,4,16,16" } },
-        ESLB_BTN_RIGHTDOWN = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "4,4,16,16" } },
-        ESLB_BTN_SCROLL = { EBTN_IMG_NORMAL = { FILE = "Hall\\Image\\hall_buttons.bmp", CLIP = "124,4,16,16" } },
+        FILE = "Hall\\Image\\scroll_track.png",
+        ESLB_BTN_LEFTUP = { EBTN_ANIM = looks("Hall\\Image\\scroll_up.png") },
+        ESLB_BTN_RIGHTDOWN = { EBTN_ANIM = looks("Hall\\Image\\scroll_down.png") },
+        ESLB_BTN_SCROLL = { RECT = "0,0,18,30", EBTN_ANIM = looks("Hall\\Image\\scroll_thumb.png") },
     },
     ELIST_COLUMN_LIST = {
         { TEXT = "\183\191\188\228", WIDTH = 250, HALIGN = 0, PADDING = "8,0" }, -- 房间

@@ -7,8 +7,11 @@
 HALL_WIN = {
     RECT = "730,20,280,170",
     BKCOLOR = "255,46,30,18",
-    EWIN_BTN_CLOSE = { RECT = "256,4,20,20", TEXT = "X", COLOR = "255,255,255,255",
-                       BKHOVERCOLOR = "255,200,40,40" },
+    -- The close button: a strip of four looks (normal, hover, pressed,
+    -- disabled) played by the pointer as the hall's buttons are.
+    EWIN_BTN_CLOSE = { RECT = "256,4,20,20",
+                       EBTN_ANIM = { FILE = "Hall\\Image\\close.png", ORDERS = 0, ORDERCNT = 1,
+                                     HOVERS = 1, HOVERCNT = 1, PRESSS = 2, PRESSCNT = 1 } },
 }
 
 HALL_WIN_TITLE = {
@@ -34,7 +37,8 @@ HALL_WIN_HINT = {
     HALIGN = 0,
 }
 
--- Six item slots of 36 × 36 with 8 pixels between them.
+-- Six item slots of 36 × 36 with 8 pixels between them; the chosen slot is
+-- marked by a golden frame behind its icon.
 HALL_WIN_TOOLS = {
     RECT = "10,90,260,40",
     BKCOLOR = "255,70,48,30",
@@ -43,3 +47,5 @@ HALL_WIN_TOOLS = {
     TOOLBAR_SHIGHT = 0,
     COLOR = "255,255,255,255",
 }
+
+HALL_WIN_CHOSEN = { RECT = "0,0,36,36", FILE = "Hall\\Image\\item_chosen.png", CLIP = "0,0,36,36" }
