@@ -1,8 +1,7 @@
 // What the desktop offers around the windows: screen and work area, clipboard,
-// message boxes and the notification area.
+// message boxes (the notification area is Tray.cpp).
 
 #include <cstdio>
-#include <map>
 
 #include "WindowState.h"
 
@@ -112,48 +111,6 @@ int MessageBox(HWND owner, const char16_t* text, const char16_t* caption, UINT t
     std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
     return yesNo ? IDNO : IDOK;
-}
-
-// ---- notification area ---------------------------------------------------------------------
-// SDL offers no tray icon; the data is kept so that a desktop integration can
-// pick it up later, and callers learn from the answer that nothing is shown.
-
-namespace {
-struct TrayEntry {
-    UINT callbackMessage = 0;
-    HICON icon = nullptr;
-    WString tip;
-};
-std::mutex& TrayMutex() {
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
-}
-std::map<HWND, TrayEntry>& Tray() {
-    static auto* tray = new std::map<HWND, TrayEntry>;
-    return *tray;
-}
-} // namespace
-
-bool TrayAdd(HWND hwnd, UINT callbackMessage, HICON icon, WStringView tip) {
-    if (!IsWindow(hwnd))
-        return false;
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    Tray()[hwnd] = TrayEntry{callbackMessage, icon, WString(tip)};
-    return false;
-}
-
-bool TrayModifyTip(HWND hwnd, WStringView tip) {
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    auto it = Tray().find(hwnd);
-    if (it != Tray().end())
-        it->second.tip = WString(tip);
-    return false;
-}
-
-bool TrayDelete(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    Tray().erase(hwnd);
-    return false;
 }
 
 } // namespace platform

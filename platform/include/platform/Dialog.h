@@ -602,6 +602,14 @@ private:
     POINT m_pointer{};            // where the pointer was last seen during the press
 };
 
+// ---- pop-up menu ------------------------------------------------------------------
+// Opens a menu of commands at a screen point over `owner` (one open at a time):
+// the command chosen is posted to the owner as WM_COMMAND with its id; a press
+// outside or Escape closes it choosing nothing. Items with id 0 are separators.
+PLATFORM_API bool TrackPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen);
+// The open menu's window, null when none is open.
+PLATFORM_API HWND PopupMenuWindow();
+
 // ---- Dialog -----------------------------------------------------------------------
 class PLATFORM_API Dialog {
 public:

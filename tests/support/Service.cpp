@@ -1,0 +1,108 @@
+#include "support/Service.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace testsupport {
+
+Service::~Service() {
+    Stop();
+}
+
+bool Service::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    if (argv.empty() || m_pid > 0)
+        return false;
+    const std::string runtime = m_dir.Path().substr(0, m_dir.Path().size() - 1);
+    chmod(runtime.c_str(), 0700); // runtime folders are private
+    const std::string output = m_dir.Path() + "output.txt";
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        setpgid(0, 0);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("HOME", runtime.c_str(), 1);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    m_pid = pid;
+    return true;
+}
+
+bool Service::Running() const {
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    return waitpid(m_pid, &status, WNOHANG) == 0;
+}
+
+void Service::Stop() {
+    if (m_pid <= 0)
+        return;
+    kill(-m_pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != 0) {
+            m_pid = -1;
+            return;
+        }
+        Sleep(20);
+    }
+    kill(-m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+std::string Service::Output() const {
+    return TempDir::Read(m_dir.Path() + "output.txt");
+}
+
+void Service::Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+SessionBus::SessionBus() {
+    const std::string socket = m_daemon.RuntimeDir() + "bus";
+    const std::string address = "unix:path=" + socket;
+    if (!m_daemon.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address}))
+        return;
+    if (!m_daemon.WaitUntil([&] { return std::filesystem::exists(socket); }))
+        return;
+    if (const char* previous = getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        m_previous = previous;
+        m_hadPrevious = true;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    m_address = address;
+}
+
+SessionBus::~SessionBus() {
+    m_daemon.Stop();
+    if (m_address.empty())
+        return;
+    if (m_hadPrevious)
+        setenv("DBUS_SESSION_BUS_ADDRESS", m_previous.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+} // namespace testsupport
