@@ -12,10 +12,13 @@
 #include "host/WBMainWnd.h"
 #include "login/TrayMenu.h"
 #include "net/ByteBuffer.h"
+#include "platform/Dialog.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/Service.h"
 #include "support/TempDir.h"
+#include "support/TrayWatcher.h"
 #include "tessel/scene/ISceneManager.h"
 
 namespace {
@@ -228,6 +231,77 @@ TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
     };
     EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
     EXPECT_TRUE(shownAgain) << m_probe->times.size();
+    EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// The desktop's tray: the main window's icon registers with the watcher; a
+// click on it brings the hidden window back and the menu's "退出游戏" ends the
+// phase.
+TEST_F(GamePhase, TheTrayIconAndItsMenuOnTheSessionBus) {
+    testsupport::SessionBus bus;
+    if (!bus.Started())
+        GTEST_SKIP() << "dbus-daemon cannot run here";
+    TrayWatcher watcher;
+    ASSERT_TRUE(watcher.Ready());
+    std::string item, tip;
+    bool restored = false;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        if (frame == 2) {
+            item = watcher.WaitForItem(0); // registered while the window opened
+            if (GVariant* value = item.empty() ? nullptr : watcher.ItemProperty(item, "ToolTip")) {
+                const gchar* title = nullptr;
+                g_variant_get(value, "(&s@a(iiay)&s&s)", nullptr, nullptr, &title, nullptr);
+                tip = title;
+                g_variant_unref(value);
+            }
+            platform::ShowWindow(window, SW_HIDE);
+            watcher.CallItem(item, "Activate", g_variant_new("(ii)", 0, 0));
+        } else if (frame > 2 && !restored && platform::IsWindowVisible(window)) {
+            restored = true;
+            watcher.MenuEvent(item, traymenu::kQuit, "clicked");
+        } else if (frame > 50) {
+            platform::PostMessage(window, WM_CLOSE, 0, 0); // the tray did nothing
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    EXPECT_FALSE(item.empty());
+    EXPECT_EQ(tip.rfind("游戏平台，帐号：", 0), 0u) << tip;
+    EXPECT_TRUE(restored);
+    EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// A desktop without a tray (a session bus, no watcher): the close command keeps
+// the window and opens the tray menu at the pointer, where "退出游戏" ends the
+// phase.
+TEST_F(GamePhase, WithoutATrayTheCloseCommandOpensTheTrayMenu) {
+    testsupport::SessionBus bus; // so that no desktop's tray is met
+    bool opened = false, stayed = false;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        HWND menu = platform::dialog::PopupMenuWindow();
+        if (frame == 2) {
+            platform::PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (frame > 2 && !opened && menu != nullptr) {
+            opened = true;
+            stayed = platform::IsWindowVisible(window) && !platform::IsIconic(window);
+            RECT r{};
+            platform::GetWindowRect(menu, &r);
+            const size_t rows = traymenu::Items().size();
+            const int rowHeight = (r.bottom - r.top - 2) / static_cast<int>(rows);
+            const int y = 1 + static_cast<int>(rows - 1) * rowHeight + rowHeight / 2; // the last: "退出游戏"
+            platform::InjectMouseMove(menu, 10, y);
+            platform::InjectMouseButton(menu, 0, true, 10, y);
+            platform::InjectMouseButton(menu, 0, false, 10, y);
+        } else if (frame > 50) {
+            platform::PostMessage(window, WM_CLOSE, 0, 0); // no menu, or its command did nothing
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(stayed);
     EXPECT_LT(m_probe->times.size(), 50u);
 }
 

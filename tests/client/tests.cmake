@@ -1,7 +1,7 @@
 tessel_test(client_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp
-  LIBS clientlib testsupport tqpackcore)
+  LIBS clientlib testsupport traywatcher tqpackcore)
 target_include_directories(client_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 
 tessel_test(client_startup_tests
@@ -16,3 +16,6 @@ add_dependencies(client_startup_tests client)
 tessel_test(client_video_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VideoLoginTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
+# The tray's watcher brings GLib's threads macro, which the shared precompiled
+# test headers were built without.
+set_target_properties(client_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

@@ -15,8 +15,7 @@ set_target_properties(window_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 
 # The tray icon on a session bus of the test's own (dbus-daemon), with a
 # watcher and host of the test's own over GDBus.
-pkg_check_modules(GIO_TESTS REQUIRED IMPORTED_TARGET gio-2.0)
 tessel_test(tray_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/TrayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/window/TrayWatcher.cpp
-  LIBS platform testsupport PkgConfig::GIO_TESTS)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/TrayTest.cpp
+  LIBS platform testsupport traywatcher)
 set_target_properties(tray_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

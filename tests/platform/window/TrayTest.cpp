@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "TrayWatcher.h"
 #include "WindowTestSupport.h"
 #include "platform/Os.h"
 #include "support/Service.h"
+#include "support/TrayWatcher.h"
 
 namespace {
 

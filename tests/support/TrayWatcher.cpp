@@ -1,4 +1,4 @@
-#include "TrayWatcher.h"
+#include "support/TrayWatcher.h"
 
 #include <chrono>
 
