@@ -23,16 +23,18 @@ bool Service::Start(const std::vector<std::string>& argv, const std::vector<std:
     const std::string runtime = m_dir.Path().substr(0, m_dir.Path().size() - 1);
     chmod(runtime.c_str(), 0700); // runtime folders are private
     const std::string output = m_dir.Path() + "output.txt";
+    const std::string errors = m_dir.Path() + "errors.txt";
     pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
         setpgid(0, 0);
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) {
+        int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0)
             dup2(out, 1);
-            dup2(out, 2);
-        }
+        if (err >= 0)
+            dup2(err, 2);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("HOME", runtime.c_str(), 1);
         for (const std::string& entry : environment)
@@ -74,6 +76,10 @@ void Service::Stop() {
 
 std::string Service::Output() const {
     return TempDir::Read(m_dir.Path() + "output.txt");
+}
+
+std::string Service::Errors() const {
+    return TempDir::Read(m_dir.Path() + "errors.txt");
 }
 
 void Service::Sleep(int ms) {

@@ -9,7 +9,8 @@ namespace testsupport {
 
 // A system service a test runs for itself (a session bus, a sound server): a
 // child process with its own runtime folder, stopped with the object. The
-// child's standard output is kept in `output.txt` of the folder.
+// child's standard output is kept in `output.txt` of the folder, its standard
+// error in `errors.txt`.
 class Service {
 public:
     Service() = default;
@@ -17,7 +18,7 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Starts `argv` (argv[0] looked up on PATH) with XDG_RUNTIME_DIR and HOME in
+    // Starts `argv` (argv[0] looked up on PATH, or a path) with XDG_RUNTIME_DIR and HOME in
     // the runtime folder and `environment` ("NAME=value") added; false when the
     // program cannot be started.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
@@ -29,6 +30,7 @@ public:
 
     const std::string& RuntimeDir() const { return m_dir.Path(); } // ends with '/'
     std::string Output() const;
+    std::string Errors() const;
 
 private:
     static void Sleep(int ms);
