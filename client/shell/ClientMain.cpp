@@ -43,6 +43,10 @@ const char* Usage() {
            "                                      it opens, then ends the client\n"
            "  TESSEL_HALL_READY=<file>            the same picture, but the client runs on\n"
            "                                      (bench/memory.sh waits for it)\n"
+           "Large screens:\n"
+           "  TESSEL_SCALE=<1, 1.5, 2, ...>       shows the windows that many times larger\n"
+           "                                      (local.ini [Display] Scale does the same;\n"
+           "                                      by default the display's density decides)\n"
            "File names are relative to the program directory. A login without user action\n"
            "needs auto-login in config.db (see democonfig --help).\n";
 }

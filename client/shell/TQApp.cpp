@@ -11,6 +11,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "shell/OptionBlock.h"
+#include "shell/WindowScale.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void CTQApp::ReleaseSingleInstance() {
 bool CTQApp::InitRuntime() {
     if (!platform::InitWindowing())
         return false;
+    // Before the first window: windows keep the scale they are made with.
+    windowscale::Apply();
     if (!m_tick.Arm(0, TICK_PERIOD_MS))
         return false;
     CWBMainWnd::RegisterWindowClass();

@@ -12,7 +12,7 @@ using namespace win;
 RECT GetWorkArea() {
     SDL_Rect r{};
     if (InitWindowing() && (SDL_GetDisplayUsableBounds(0, &r) == 0 || SDL_GetDisplayBounds(0, &r) == 0))
-        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+        return RECT{FromDisplay(r.x), FromDisplay(r.y), FromDisplay(r.x + r.w), FromDisplay(r.y + r.h)};
     return RECT{};
 }
 
@@ -23,7 +23,7 @@ int GetSystemMetrics(int index) {
         SDL_Rect r{};
         if (!InitWindowing() || SDL_GetDisplayBounds(0, &r) != 0)
             return 0;
-        return index == SM_CXSCREEN ? r.w : r.h;
+        return FromDisplay(index == SM_CXSCREEN ? r.w : r.h);
     }
     case SM_CYCAPTION:
     case SM_CXDLGFRAME:

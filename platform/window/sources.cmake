@@ -6,6 +6,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/IconFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputTranslation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoftwareFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp

@@ -7,6 +7,7 @@ tessel_test(window_tests
           ${CMAKE_CURRENT_LIST_DIR}/window/InputTranslationTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/SystemEventTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/window/DesktopTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/window/ScaleTest.cpp
   LIBS platform testsupport PkgConfig::SDL2_TESTS)
 
 # Its sources are compiled with the threads macro of the media and window

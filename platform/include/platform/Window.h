@@ -264,6 +264,21 @@ PLATFORM_API WString GetClipboardText();
 // answer is IDOK (or IDNO for yes/no boxes).
 PLATFORM_API int MessageBox(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 
+// ---- scale -------------------------------------------------------------------------
+// Large screens: every window shows each of its pixels as scale × scale pixels
+// of the display, while the program's coordinates (window rectangles, client
+// and screen points, mouse messages, the screen's size) stay as at scale 1.
+// The nearest whole or half step from 1 to 4 (1 for what is not a number
+// above 0).
+PLATFORM_API double ScaleStep(double scale);
+// Sets the scale of the windows (a step as above); false while windows are
+// open, which keep the scale they were made with.
+PLATFORM_API bool SetWindowScale(double scale);
+PLATFORM_API double GetWindowScale();
+// The step the display's density asks for (96 dots an inch a step); 1 where
+// the display reports none.
+PLATFORM_API double DisplayScale();
+
 // ---- tray ------------------------------------------------------------------------
 // Notification-area icon: a StatusNotifierItem on the session bus, registered
 // with the desktop's StatusNotifierWatcher. TrayAdd is false where there is no
