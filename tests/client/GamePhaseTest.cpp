@@ -12,6 +12,8 @@
 #include "host/WBMainWnd.h"
 #include "login/TrayMenu.h"
 #include "net/ByteBuffer.h"
+#include <SDL.h>
+
 #include "platform/Dialog.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
@@ -82,6 +84,8 @@ function l_GameWnd:lf_FrameUpdate() frames = frames + 1; return false end
 function l_GameWnd:lf_SystemMessage(a, code, b, c, text) lastCode = code; lastText = text; return true end
 function l_GameWnd:lf_PacketMessage(command, packet) packets = (packets or 0) + 1; lastCommand = command; return false end
 snapshotKeys = 0
+presses = ""
+function l_GameWnd:lf_MouseEvent(kind, x, y, wheel) if kind == 0 then presses = presses .. x .. "," .. y .. ";" end; return false end
 function l_GameWnd:lf_KeyEvent(vk, ch, pressed) if vk == 44 then snapshotKeys = snapshotKeys + 1 end; return false end
 )";
 
@@ -303,6 +307,53 @@ TEST_F(GamePhase, WithoutATrayTheCloseCommandOpensTheTrayMenu) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(stayed);
     EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// On a large screen the main window is shown twice as large, and a press at
+// display coordinates reaches the hall's script where it lies in the window's
+// own: the script sees the window as at scale 1.
+TEST_F(GamePhase, AtScaleTwoTheHallSeesItsOwnCoordinates) {
+    ASSERT_TRUE(platform::SetWindowScale(2));
+    int shownWidth = 0, shownHeight = 0;
+    RECT client{};
+    std::string presses;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        if (frame == 2) {
+            platform::GetClientRect(window, &client);
+            SDL_Window* sdl = nullptr;
+            for (Uint32 id = 1; id < 1000 && sdl == nullptr; ++id)
+                if (SDL_Window* w = SDL_GetWindowFromID(id);
+                    w != nullptr && SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+                    sdl = w;
+            ASSERT_NE(sdl, nullptr);
+            SDL_GetWindowSize(sdl, &shownWidth, &shownHeight);
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.button.windowID = SDL_GetWindowID(sdl);
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = 2 * 30 + 1;
+                e.button.y = 2 * 20 + 1;
+                SDL_PushEvent(&e);
+            }
+        } else if (frame == 6) {
+            lua_State* L = CWBMainWnd::Existing()->ScriptWindow().GetLua();
+            lua_getglobal(L, "presses");
+            presses = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            platform::PostMessage(window, WM_CLOSE, 0, 0);
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    platform::SetWindowScale(1);
+    ASSERT_GT(client.right, 0);
+    EXPECT_EQ(shownWidth, 2 * client.right); // the client area stays the window's own size
+    EXPECT_EQ(shownHeight, 2 * client.bottom);
+    EXPECT_EQ(presses, "30,20;");
 }
 
 // Frames slower than the tick: the tick is due again whenever a frame ends, yet

@@ -1,7 +1,9 @@
+# The scale's test pushes system events as SDL delivers them.
+pkg_check_modules(SDL2_CLIENT_TESTS REQUIRED IMPORTED_TARGET sdl2)
 tessel_test(client_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp
-  LIBS clientlib testsupport traywatcher tqpackcore)
+  LIBS clientlib testsupport traywatcher tqpackcore PkgConfig::SDL2_CLIENT_TESTS)
 target_include_directories(client_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 
 tessel_test(client_startup_tests
