@@ -236,7 +236,9 @@ TEST_F(SoundServerTest, MusicArrivesThroughTheMediaFramework) {
 // silently and says so in one line; the sound libraries print nothing.
 TEST(NoSoundDevice, OneLineAndNothingFromTheSoundLibraries) {
     if (getenv("TESSEL_NO_SOUND_CHILD") != nullptr) {
-        // The child: plays music and opens the mixer's output, as the client does.
+        // The child: plays music and opens the mixer's output, as the client does,
+        // with SDL free to try every driver it has.
+        unsetenv("SDL_AUDIODRIVER");
         testsupport::TempDir dir;
         testwav::Layout layout;
         layout.rate = kRate;
