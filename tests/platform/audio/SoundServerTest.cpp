@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -43,20 +44,17 @@ std::vector<double> Channel(const std::vector<int16_t>& stereo, int channel) {
     return out;
 }
 
-// Where `reference` lies in `signal`: the lag of the largest cross-correlation,
-// searched around the first loud sample; -1 when nothing loud arrived.
-long FindLag(const std::vector<double>& signal, const std::vector<int16_t>& reference, double loud = 300) {
-    size_t onset = 0;
-    while (onset < signal.size() && std::abs(signal[onset]) < loud)
-        ++onset;
-    if (onset == signal.size())
+// Where `reference` lies in `signal`: the lag of the largest cross-correlation
+// over the signal (its first `within` frames when given); -1 when nothing loud
+// arrived.
+long FindLag(const std::vector<double>& signal, const std::vector<int16_t>& reference, double loud = 300,
+             long within = -1) {
+    if (std::none_of(signal.begin(), signal.end(), [&](double v) { return std::abs(v) >= loud; }))
         return -1;
     long best = -1;
     double bestScore = -1;
-    const long from = std::max<long>(0, static_cast<long>(onset) - static_cast<long>(reference.size()));
-    for (long lag = from; lag <= static_cast<long>(onset); ++lag) {
-        if (lag + reference.size() > signal.size())
-            break;
+    const long last = static_cast<long>(signal.size()) - static_cast<long>(reference.size());
+    for (long lag = 0; lag <= (within >= 0 ? std::min(within, last) : last); ++lag) {
         double score = 0;
         for (size_t i = 0; i < reference.size(); ++i)
             score += signal[static_cast<size_t>(lag) + i] * reference[i];
@@ -156,6 +154,7 @@ TEST_F(SoundServerTest, TheClickArrivesWithItsVolumeAndPan) {
         const auto left = Channel(recorded, 0), right = Channel(recorded, 1);
         const long lag = FindLag(c.left >= c.right ? left : right, click);
         ASSERT_GE(lag, 0) << "nothing arrived";
+        SCOPED_TRACE(testing::Message() << "found " << lag << " frames into " << left.size());
         const Fit l = FitAt(left, click, lag), r = FitAt(right, click, lag);
         EXPECT_NEAR(l.gain, c.left, 0.01 + 0.01 * c.left);
         EXPECT_NEAR(r.gain, c.right, 0.01 + 0.01 * c.right);
@@ -179,7 +178,7 @@ TEST_F(SoundServerTest, ALoopPlaysTenSecondsWithoutAGap) {
     const std::vector<int16_t> recorded = m_server.StopRecording();
     buffer->Stop();
     const auto left = Channel(recorded, 0);
-    const long start = FindLag(left, period, 50);
+    const long start = FindLag(left, period, 50, kRate); // it starts within the first second
     ASSERT_GE(start, 0) << "nothing arrived";
     const size_t tenSeconds = 10 * kRate;
     ASSERT_GE(left.size(), static_cast<size_t>(start) + tenSeconds) << "the recording is short";
