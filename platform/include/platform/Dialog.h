@@ -408,6 +408,9 @@ private:
     int PosFromX(int x);
     int XOfPos(int pos);
     void ScrollToCaret();
+    // While focused the dialog's caret stands at the box's caret, where the
+    // input method shows its candidate window.
+    void PlaceSystemCaret();
     void Replace(int start, int end, WStringView text, bool user);
     void MoveCaret(int pos, bool extend);
     void Changed(bool user);
