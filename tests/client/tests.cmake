@@ -21,3 +21,22 @@ tessel_test(client_video_tests
 # The tray's watcher brings GLib's threads macro, which the shared precompiled
 # test headers were built without.
 set_target_properties(client_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+
+# Chinese through a real input method (IBus with its pinyin engine, a session
+# bus of its own, xdotool's keys), under xvfb-run with the x11 video driver.
+pkg_check_modules(GIO_IME_TESTS IMPORTED_TARGET gio-2.0)
+add_library(inputmethod STATIC ${CMAKE_SOURCE_DIR}/tests/support/InputMethod.cpp)
+target_link_libraries(inputmethod PUBLIC testsupport PkgConfig::GIO_IME_TESTS)
+tessel_test(ime_x11_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImeX11Test.cpp
+  LIBS clientlib tqpackcore inputmethod PkgConfig::SDL2_CLIENT_TESTS PkgConfig::LUA51)
+target_include_directories(ime_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core
+                           ${CMAKE_SOURCE_DIR}/tests/engine/gui)
+set_target_properties(ime_x11_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+find_program(XVFB_RUN_IME xvfb-run)
+find_program(IBUS_DAEMON ibus-daemon)
+if(XVFB_RUN_IME AND IBUS_DAEMON)
+  add_test(NAME input_method_x11
+           COMMAND ${XVFB_RUN_IME} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:ime_x11_tests>)
+  set_tests_properties(input_method_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 90)
+endif()

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Service.h"
+
+namespace testsupport {
+
+// A real input method of the test's own: IBus with its pinyin engine on a
+// session bus of its own, on the X display of the test (xvfb-run), and a
+// candidate panel of the test's own on the input method's bus that records
+// where the candidate window would stand and what it would show. Start it
+// before the windowing starts: SDL finds the input method when its video
+// starts, through the address file in XDG_CONFIG_HOME, which it sets.
+class InputMethod {
+public:
+    InputMethod();
+    ~InputMethod();
+    // Empty when everything runs; otherwise what did not.
+    const std::string& Failure() const { return m_failure; }
+
+    // Types keys with xdotool into the focused window of this process (given
+    // the input focus first), calling `pump` until the typing is done and a
+    // little after: xdotool's key names, "z h o n g w e n space".
+    bool Type(const std::string& keys, const std::function<void()>& pump);
+
+    struct Location {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Where the candidate window was last placed (screen coordinates).
+    Location CursorLocation();
+    // The candidates the panel was last asked to show.
+    std::vector<std::string> Candidates();
+
+private:
+    static void OnPanelCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+    bool StartPanel();
+
+    SessionBus m_bus;
+    Service m_daemon;
+    std::string m_failure;
+    std::string m_address;
+    std::string m_previousConfigHome;
+    bool m_hadConfigHome = false;
+
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    GDBusConnection* m_connection = nullptr;
+    GDBusNodeInfo* m_info = nullptr;
+    guint m_object = 0;
+    std::thread m_thread;
+
+    std::mutex m_mutex;
+    Location m_location;
+    std::vector<std::string> m_candidates;
+};
+
+} // namespace testsupport
