@@ -12,12 +12,11 @@
 #include "host/WBMainWnd.h"
 #include "login/TrayMenu.h"
 #include "net/ByteBuffer.h"
-#include <SDL.h>
-
 #include "platform/Dialog.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/SdlEvents.h"
 #include "support/Service.h"
 #include "support/TempDir.h"
 #include "support/TrayWatcher.h"
@@ -322,24 +321,10 @@ TEST_F(GamePhase, AtScaleTwoTheHallSeesItsOwnCoordinates) {
         HWND window = CWBMainWnd::Existing()->GetWindow();
         if (frame == 2) {
             platform::GetClientRect(window, &client);
-            SDL_Window* sdl = nullptr;
-            for (Uint32 id = 1; id < 1000 && sdl == nullptr; ++id)
-                if (SDL_Window* w = SDL_GetWindowFromID(id);
-                    w != nullptr && SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
-                    sdl = w;
+            SDL_Window* sdl = sdltest::ShownWindow();
             ASSERT_NE(sdl, nullptr);
             SDL_GetWindowSize(sdl, &shownWidth, &shownHeight);
-            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                SDL_Event e{};
-                e.type = type;
-                e.button.windowID = SDL_GetWindowID(sdl);
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
-                e.button.x = 2 * 30 + 1;
-                e.button.y = 2 * 20 + 1;
-                SDL_PushEvent(&e);
-            }
+            sdltest::PushClick(sdl, 2 * 30 + 1, 2 * 20 + 1);
         } else if (frame == 6) {
             lua_State* L = CWBMainWnd::Existing()->ScriptWindow().GetLua();
             lua_getglobal(L, "presses");

@@ -45,17 +45,26 @@ std::unique_ptr<testsupport::InputMethod> InputMethodEnvironment::ime;
         ASSERT_EQ(InputMethodEnvironment::ime->Failure(), "");                                               \
     } while (0)
 
-// The candidate window stands at the caret: the caret's rectangle of the
-// window, on the screen.
-void ExpectCandidatesAtTheCaret(HWND window) {
+// Where the candidate window should stand: the window's caret rectangle, on
+// the screen.
+struct Place {
+    int x, y, height;
+};
+Place CaretOnScreen(HWND window) {
     RECT caret{};
-    ASSERT_TRUE(platform::GetTextInputRect(window, &caret));
+    EXPECT_TRUE(platform::GetTextInputRect(window, &caret));
     POINT at{caret.left, caret.top};
     platform::ClientToScreen(window, &at);
-    auto location = InputMethodEnvironment::ime->CursorLocation();
-    EXPECT_EQ(location.x, at.x);
-    EXPECT_EQ(location.y, at.y);
-    EXPECT_EQ(location.height, caret.bottom - caret.top);
+    return Place{at.x, at.y, caret.bottom - caret.top};
+}
+
+// The candidates for the pinyin were shown, at the caret as it stood while
+// they were typed.
+void ExpectCandidatesAt(const Place& caret) {
+    auto location = InputMethodEnvironment::ime->CandidatesLocation();
+    EXPECT_EQ(location.x, caret.x);
+    EXPECT_EQ(location.y, caret.y);
+    EXPECT_EQ(location.height, caret.height);
     auto candidates = InputMethodEnvironment::ime->Candidates();
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), "中文"), candidates.end())
         << "the candidate window showed " << candidates.size() << " candidates";
@@ -78,9 +87,10 @@ TEST_F(GuiEditBoxInputMethod, PinyinCommitsChineseIntoTheFocusedBox) {
     m_env->Draw();
     engine->EndScene();
     PumpMessages();
+    const Place caret = CaretOnScreen(m_host);
     ASSERT_TRUE(InputMethodEnvironment::ime->Type(kPinyin, [] { PumpMessages(); }));
     EXPECT_EQ(box->GetText(), u"中文");
-    ExpectCandidatesAtTheCaret(m_host);
+    ExpectCandidatesAt(caret);
 }
 
 class LoginDialogInputMethod : public ::testing::Test {
@@ -124,12 +134,12 @@ TEST_F(LoginDialogInputMethod, PinyinCommitsChineseIntoTheAccountBox) {
     m_dialog->SetAccountText(u"");
     m_dialog->Item(CMainDlg::kAccountBox)->SetFocus();
     Pump();
+    const Place caret = CaretOnScreen(window);
     ASSERT_TRUE(InputMethodEnvironment::ime->Type(kPinyin, [] { Pump(); }));
     EXPECT_EQ(m_dialog->AccountText(), u"中文");
-    // The caret moved on after the commit; the candidates stood where it was.
-    platform::SendMessage(window, WM_KEYDOWN, VK_HOME, 0);
-    Pump();
-    ExpectCandidatesAtTheCaret(window);
+    ExpectCandidatesAt(caret);
+    // The caret moved on past the committed text.
+    EXPECT_GT(CaretOnScreen(window).x, caret.x);
 }
 
 } // namespace

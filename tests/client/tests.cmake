@@ -3,7 +3,7 @@ pkg_check_modules(SDL2_CLIENT_TESTS REQUIRED IMPORTED_TARGET sdl2)
 tessel_test(client_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp
-  LIBS clientlib testsupport traywatcher tqpackcore PkgConfig::SDL2_CLIENT_TESTS)
+  LIBS clientlib testsupport desktoptest tqpackcore PkgConfig::SDL2_CLIENT_TESTS)
 target_include_directories(client_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 
 tessel_test(client_startup_tests
@@ -24,12 +24,9 @@ set_target_properties(client_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 
 # Chinese through a real input method (IBus with its pinyin engine, a session
 # bus of its own, xdotool's keys), under xvfb-run with the x11 video driver.
-pkg_check_modules(GIO_IME_TESTS IMPORTED_TARGET gio-2.0)
-add_library(inputmethod STATIC ${CMAKE_SOURCE_DIR}/tests/support/InputMethod.cpp)
-target_link_libraries(inputmethod PUBLIC testsupport PkgConfig::GIO_IME_TESTS)
 tessel_test(ime_x11_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImeX11Test.cpp
-  LIBS clientlib tqpackcore inputmethod PkgConfig::SDL2_CLIENT_TESTS PkgConfig::LUA51)
+  LIBS clientlib tqpackcore desktoptest PkgConfig::SDL2_CLIENT_TESTS PkgConfig::LUA51)
 target_include_directories(ime_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/tests/engine/core
                            ${CMAKE_SOURCE_DIR}/tests/engine/gui)
 set_target_properties(ime_x11_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

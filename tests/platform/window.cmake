@@ -18,7 +18,7 @@ set_target_properties(window_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 # watcher and host of the test's own over GDBus.
 tessel_test(tray_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/TrayTest.cpp
-  LIBS platform testsupport traywatcher)
+  LIBS platform testsupport desktoptest)
 set_target_properties(tray_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 
 # The scale as the X server shows it (the GL frame and window shapes), under

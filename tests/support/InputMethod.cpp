@@ -74,12 +74,10 @@ InputMethod::InputMethod() {
         return;
     }
     // The program finds the daemon where the desktop's programs would.
-    if (const char* previous = getenv("XDG_CONFIG_HOME")) {
-        m_previousConfigHome = previous;
-        m_hadConfigHome = true;
-    }
-    setenv("XDG_CONFIG_HOME", (dir + ".config").c_str(), 1);
-    if (!StartPanel()) {
+    m_environment.Set("XDG_CONFIG_HOME", dir + ".config");
+    m_panel = std::make_unique<BusPeer>(m_address, "/org/freedesktop/IBus/Panel", kPanelXml,
+                                        &InputMethod::OnPanelCall, this);
+    if (!m_panel->Connected() || !m_panel->Own("org.freedesktop.IBus.Panel")) {
         m_failure = "the test's candidate panel cannot join the input method's bus";
         return;
     }
@@ -98,61 +96,8 @@ InputMethod::InputMethod() {
 }
 
 InputMethod::~InputMethod() {
-    if (m_connection != nullptr) {
-        if (m_object != 0)
-            g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
-    }
-    if (m_loop != nullptr) {
-        g_main_loop_quit(m_loop);
-        if (m_thread.joinable())
-            m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
-    if (m_connection != nullptr)
-        g_object_unref(m_connection);
-    if (m_info != nullptr)
-        g_dbus_node_info_unref(m_info);
+    m_panel.reset(); // its thread stops before what the handlers use goes
     m_daemon.Stop();
-    if (m_hadConfigHome)
-        setenv("XDG_CONFIG_HOME", m_previousConfigHome.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-}
-
-bool InputMethod::StartPanel() {
-    m_connection = g_dbus_connection_new_for_address_sync(
-        m_address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    if (m_connection == nullptr)
-        return false;
-    g_dbus_connection_set_exit_on_close(m_connection, FALSE);
-    m_context = g_main_context_new();
-    m_loop = g_main_loop_new(m_context, FALSE);
-    m_info = g_dbus_node_info_new_for_xml(kPanelXml, nullptr);
-    GDBusInterfaceVTable vtable{&InputMethod::OnPanelCall, nullptr, nullptr, {}};
-    g_main_context_push_thread_default(m_context);
-    m_object = g_dbus_connection_register_object(m_connection, "/org/freedesktop/IBus/Panel",
-                                                 m_info->interfaces[0], &vtable, this, nullptr, nullptr);
-    g_main_context_pop_thread_default(m_context);
-    m_thread = std::thread([this] {
-        g_main_context_push_thread_default(m_context);
-        g_main_loop_run(m_loop);
-        g_main_context_pop_thread_default(m_context);
-    });
-    GVariant* reply = g_dbus_connection_call_sync(
-        m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.IBus.Panel", 4u), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (reply == nullptr)
-        return false;
-    guint32 result = 0;
-    g_variant_get(reply, "(u)", &result);
-    g_variant_unref(reply);
-    return m_object != 0 && result == 1;
 }
 
 void InputMethod::OnPanelCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -186,8 +131,10 @@ void InputMethod::OnPanelCall(GDBusConnection*, const gchar*, const gchar*, cons
             g_variant_unref(list);
         }
         g_variant_unref(boxed);
-        if (visible && !candidates.empty())
+        if (visible && !candidates.empty()) {
             im->m_candidates = candidates;
+            im->m_candidatesLocation = im->m_location;
+        }
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -221,9 +168,9 @@ bool InputMethod::Type(const std::string& keys, const std::function<void()>& pum
     return true;
 }
 
-InputMethod::Location InputMethod::CursorLocation() {
+InputMethod::Location InputMethod::CandidatesLocation() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_location;
+    return m_candidatesLocation;
 }
 
 std::vector<std::string> InputMethod::Candidates() {

@@ -4,11 +4,12 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/BusPeer.h"
 #include "support/Service.h"
 
 namespace testsupport {
@@ -34,32 +35,26 @@ public:
     struct Location {
         int x = 0, y = 0, width = 0, height = 0;
     };
-    // Where the candidate window was last placed (screen coordinates).
-    Location CursorLocation();
-    // The candidates the panel was last asked to show.
+    // Where the candidate window stood (screen coordinates) when the panel was
+    // last asked to show candidates, and those candidates.
+    Location CandidatesLocation();
     std::vector<std::string> Candidates();
 
 private:
     static void OnPanelCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-    bool StartPanel();
 
     SessionBus m_bus;
     Service m_daemon;
     std::string m_failure;
     std::string m_address;
-    std::string m_previousConfigHome;
-    bool m_hadConfigHome = false;
+    ScopedEnvironment m_environment;
 
-    GMainContext* m_context = nullptr;
-    GMainLoop* m_loop = nullptr;
-    GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_info = nullptr;
-    guint m_object = 0;
-    std::thread m_thread;
+    std::unique_ptr<BusPeer> m_panel;
 
     std::mutex m_mutex;
-    Location m_location;
+    Location m_location; // the latest
+    Location m_candidatesLocation;
     std::vector<std::string> m_candidates;
 };
 

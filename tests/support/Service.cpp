@@ -86,6 +86,30 @@ void Service::Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+ScopedEnvironment::~ScopedEnvironment() {
+    for (auto it = m_earlier.rbegin(); it != m_earlier.rend(); ++it) {
+        if (it->present)
+            setenv(it->name.c_str(), it->value.c_str(), 1);
+        else
+            unsetenv(it->name.c_str());
+    }
+}
+
+void ScopedEnvironment::Remember(const std::string& name) {
+    const char* value = getenv(name.c_str());
+    m_earlier.push_back(Earlier{name, value != nullptr, value != nullptr ? value : ""});
+}
+
+void ScopedEnvironment::Set(const std::string& name, const std::string& value) {
+    Remember(name);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void ScopedEnvironment::Unset(const std::string& name) {
+    Remember(name);
+    unsetenv(name.c_str());
+}
+
 SessionBus::SessionBus() {
     const std::string socket = m_daemon.RuntimeDir() + "bus";
     const std::string address = "unix:path=" + socket;
@@ -93,22 +117,12 @@ SessionBus::SessionBus() {
         return;
     if (!m_daemon.WaitUntil([&] { return std::filesystem::exists(socket); }))
         return;
-    if (const char* previous = getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        m_previous = previous;
-        m_hadPrevious = true;
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    m_environment.Set("DBUS_SESSION_BUS_ADDRESS", address);
     m_address = address;
 }
 
 SessionBus::~SessionBus() {
     m_daemon.Stop();
-    if (m_address.empty())
-        return;
-    if (m_hadPrevious)
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_previous.c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace testsupport

@@ -49,6 +49,27 @@ template <typename Ready> bool Service::WaitUntil(Ready ready, int timeoutMs) {
     return ready();
 }
 
+// Environment variables changed for the object's life; each comes back to
+// its earlier value (or absence) when the object goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    void Set(const std::string& name, const std::string& value);
+    void Unset(const std::string& name);
+
+private:
+    void Remember(const std::string& name);
+    struct Earlier {
+        std::string name;
+        bool present;
+        std::string value;
+    };
+    std::vector<Earlier> m_earlier;
+};
+
 // A session bus of the test's own (dbus-daemon --session): while it runs,
 // DBUS_SESSION_BUS_ADDRESS names it and the process's previous value is put
 // back when it stops.
@@ -62,8 +83,7 @@ public:
 private:
     Service m_daemon;
     std::string m_address;
-    std::string m_previous;
-    bool m_hadPrevious = false;
+    ScopedEnvironment m_environment;
 };
 
 } // namespace testsupport

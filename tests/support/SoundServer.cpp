@@ -23,30 +23,18 @@ SoundServer::SoundServer() {
         return;
     if (!m_server.WaitUntil([&] { return std::filesystem::exists(socket); }))
         return;
-    if (const char* previous = getenv("PULSE_SERVER")) {
-        m_previous = previous;
-        m_hadPrevious = true;
-    }
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    m_environment.Set("PULSE_SERVER", "unix:" + socket);
     m_started = true;
 }
 
 SoundServer::~SoundServer() {
     m_recorder.Stop();
     m_server.Stop();
-    if (!m_started)
-        return;
-    if (m_hadPrevious)
-        setenv("PULSE_SERVER", m_previous.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
 }
 
 bool SoundServer::StartRecording() {
-    const std::string server = std::string("PULSE_SERVER=") + getenv("PULSE_SERVER");
     if (!m_recorder.Start({"parec", "--device=tessel.monitor", "--raw", "--format=s16le", "--rate=44100",
-                           "--channels=2", "--latency-msec=20"},
-                          {server}))
+                           "--channels=2", "--latency-msec=20"}))
         return false;
     // Recording has begun once the first bytes arrive (the monitor delivers
     // silence while nothing plays).

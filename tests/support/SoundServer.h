@@ -30,8 +30,7 @@ private:
     Service m_server;
     Service m_recorder;
     bool m_started = false;
-    std::string m_previous;
-    bool m_hadPrevious = false;
+    ScopedEnvironment m_environment;
 };
 
 } // namespace testsupport

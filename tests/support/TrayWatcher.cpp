@@ -14,76 +14,18 @@ constexpr const char* kWatcherXml = R"xml(<node>
   </interface>
 </node>)xml";
 
-const GDBusInterfaceVTable kVTable{nullptr, nullptr, nullptr, {}};
-
 } // namespace
 
-TrayWatcher::TrayWatcher(bool own) {
-    // A connection of its own, whose close does not end the test program.
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (address == nullptr)
-        return;
-    m_connection = g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_free(address);
-    if (m_connection == nullptr)
-        return;
-    g_dbus_connection_set_exit_on_close(m_connection, FALSE);
-    m_context = g_main_context_new();
-    m_loop = g_main_loop_new(m_context, FALSE);
-    m_info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    g_main_context_push_thread_default(m_context);
-    GDBusInterfaceVTable vtable = kVTable;
-    vtable.method_call = &TrayWatcher::OnMethod;
-    m_object = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher",
-                                                 m_info->interfaces[0], &vtable, this, nullptr, nullptr);
-    m_subscription = g_dbus_connection_signal_subscribe(m_connection, nullptr, "org.kde.StatusNotifierItem",
-                                                        nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                        &TrayWatcher::OnSignal, this, nullptr);
-    g_main_context_pop_thread_default(m_context);
-    m_thread = std::thread([this] {
-        g_main_context_push_thread_default(m_context);
-        g_main_loop_run(m_loop);
-        g_main_context_pop_thread_default(m_context);
-    });
-    if (own) {
-        GVariant* reply = g_dbus_connection_call_sync(
-            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-        if (reply == nullptr)
-            return;
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        if (result != 1)
-            return;
-    }
-    m_ready = true;
+TrayWatcher::TrayWatcher(bool own)
+    : m_peer(std::make_unique<testsupport::BusPeer>("", "/StatusNotifierWatcher", kWatcherXml,
+                                                    &TrayWatcher::OnMethod, this,
+                                                    "org.kde.StatusNotifierItem", &TrayWatcher::OnSignal)) {
+    m_connection = m_peer->Connection();
+    m_ready = m_peer->Connected() && (!own || m_peer->Own("org.kde.StatusNotifierWatcher"));
 }
 
 TrayWatcher::~TrayWatcher() {
-    if (m_connection != nullptr) {
-        if (m_subscription != 0)
-            g_dbus_connection_signal_unsubscribe(m_connection, m_subscription);
-        if (m_object != 0)
-            g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
-    }
-    if (m_loop != nullptr) {
-        g_main_loop_quit(m_loop);
-        if (m_thread.joinable())
-            m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
-    if (m_connection != nullptr)
-        g_object_unref(m_connection);
-    if (m_info != nullptr)
-        g_dbus_node_info_unref(m_info);
+    m_peer.reset(); // its thread stops before what the handlers use goes
 }
 
 void TrayWatcher::OnMethod(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,

@@ -2,11 +2,14 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/BusPeer.h"
 
 // The desktop's side of the tray for tests: a StatusNotifierWatcher on the
 // session bus (served on a thread of its own) that records the items that
@@ -39,13 +42,8 @@ private:
     static void OnSignal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
                          const gchar* signal, GVariant*, gpointer self);
 
-    GMainContext* m_context = nullptr;
-    GMainLoop* m_loop = nullptr;
-    GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_info = nullptr;
-    guint m_object = 0;
-    guint m_subscription = 0;
-    std::thread m_thread;
+    std::unique_ptr<testsupport::BusPeer> m_peer;
+    GDBusConnection* m_connection = nullptr; // the peer's
     bool m_ready = false;
 
     std::mutex m_mutex;

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -19,6 +16,7 @@
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -483,11 +481,7 @@ TEST_F(LoginFlow, AtScaleTwoTheDialogIsShownLargerAndClicksFindTheirControls) {
     Settle();
     RECT client{};
     platform::GetClientRect(window, &client);
-    SDL_Window* sdl = nullptr;
-    for (Uint32 id = 1; id < 1000 && sdl == nullptr; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id);
-            w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
-            sdl = w;
+    SDL_Window* sdl = sdltest::ShownWindow();
     ASSERT_NE(sdl, nullptr);
     int shownWidth = 0, shownHeight = 0;
     SDL_GetWindowSize(sdl, &shownWidth, &shownHeight);
@@ -502,32 +496,16 @@ TEST_F(LoginFlow, AtScaleTwoTheDialogIsShownLargerAndClicksFindTheirControls) {
     SDL_LockSurface(shown);
     for (int y = 0; y < frame.Height(); ++y)
         for (int x = 0; x < frame.Width(); ++x)
-            for (int d = 0; d < 4; ++d) {
-                const auto* row = static_cast<const uint8_t*>(shown->pixels) + (2 * y + d / 2) * shown->pitch;
-                uint32_t raw = 0;
-                std::memcpy(&raw, row + (2 * x + d % 2) * shown->format->BytesPerPixel,
-                            shown->format->BytesPerPixel);
-                Uint8 r, g, b;
-                SDL_GetRGB(raw, shown->format, &r, &g, &b);
-                if (((uint32_t(r) << 16) | (uint32_t(g) << 8) | b) != (frame.Pixel(x, y) & 0xFFFFFF))
+            for (int d = 0; d < 4; ++d)
+                if (sdltest::SurfacePixel(shown, 2 * x + d % 2, 2 * y + d / 2) !=
+                    (frame.Pixel(x, y) & 0xFFFFFF))
                     ++wrong;
-            }
     SDL_UnlockSurface(shown);
     EXPECT_EQ(wrong, 0);
 
     // A press on the account box as the display has it.
     RECT box = m_dialog->Item(CMainDlg::kAccountBox)->Rect();
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = SDL_GetWindowID(sdl);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = box.left + box.right; // twice the middle
-        e.button.y = box.top + box.bottom;
-        SDL_PushEvent(&e);
-    }
+    sdltest::PushClick(sdl, box.left + box.right, box.top + box.bottom); // twice the middle
     Settle();
     EXPECT_EQ(m_dialog->Focus(), m_dialog->Item(CMainDlg::kAccountBox));
     m_dialog->Destroy();

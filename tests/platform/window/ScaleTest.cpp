@@ -1,9 +1,8 @@
 #include "WindowTestSupport.h"
 
-#include <SDL.h>
-
 #include <cmath>
-#include <cstring>
+
+#include "support/SdlEvents.h"
 
 // The windows' scale: the display shows each of the program's pixels larger,
 // the program's coordinates and the mouse messages stay as at scale 1.
@@ -19,14 +18,6 @@ TEST(WindowScale, StepsAreWholeOrHalfFromOneToFour) {
                  {2.9, 3}, {0.5, 1}, {9, 4},     {0, 1},   {-2, 1},     {NAN, 1},    {INFINITY, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(platform::ScaleStep(c.asked), c.step) << c.asked;
-}
-
-SDL_Window* SystemWindowTitled(const char* title) {
-    for (Uint32 id = 1; id < 100000; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id))
-            if (std::strcmp(SDL_GetWindowTitle(w), title) == 0)
-                return w;
-    return nullptr;
 }
 
 class ScaledWindow : public WindowTest {
@@ -63,7 +54,7 @@ TEST_F(ScaledWindow, FramesAreShownLargerAndClicksMappedBack) {
                                              kHeight, nullptr, nullptr);
         ASSERT_NE(hwnd, nullptr);
         EXPECT_FALSE(platform::SetWindowScale(1)) << "changed under an open window";
-        SDL_Window* sdl = SystemWindowTitled("scaled");
+        SDL_Window* sdl = sdltest::WindowTitled("scaled");
         ASSERT_NE(sdl, nullptr);
         int w = 0, h = 0;
         SDL_GetWindowSize(sdl, &w, &h);
@@ -92,30 +83,14 @@ TEST_F(ScaledWindow, FramesAreShownLargerAndClicksMappedBack) {
                 if (std::abs(lx - kWidth / 2) < 1 || std::abs(ly - kHeight / 2) < 1)
                     continue;
                 uint32_t want = quarters[(ly >= kHeight / 2) * 2 + (lx >= kWidth / 2)];
-                const auto* row = static_cast<const uint8_t*>(shown->pixels) + dy * shown->pitch;
-                uint32_t raw = 0;
-                std::memcpy(&raw, row + dx * shown->format->BytesPerPixel, shown->format->BytesPerPixel);
-                Uint8 r, g, b;
-                SDL_GetRGB(raw, shown->format, &r, &g, &b);
-                if (((uint32_t(r) << 16) | (uint32_t(g) << 8) | b) != want)
+                if (sdltest::SurfacePixel(shown, dx, dy) != want)
                     ++wrong;
             }
         SDL_UnlockSurface(shown);
         EXPECT_EQ(wrong, 0);
 
         Log().Clear();
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = SDL_GetWindowID(sdl);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.clicks = 1;
-        e.button.x = c.pressX;
-        e.button.y = c.pressY;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        sdltest::PushClick(sdl, c.pressX, c.pressY);
         Drain();
         auto presses = Log().Of(WM_LBUTTONDOWN, hwnd);
         ASSERT_EQ(presses.size(), 1u);

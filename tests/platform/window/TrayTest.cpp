@@ -66,17 +66,12 @@ TEST_F(Tray, WithoutASessionBusOrAWatcherTheIconIsNotAdded) {
     }
     // No bus at all: neither an address nor a bus in the runtime folder.
     testsupport::TempDir emptyRuntime;
-    std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    std::string oldRuntime = runtime ? runtime : "";
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("XDG_RUNTIME_DIR", emptyRuntime.Path().c_str(), 1);
-    EXPECT_FALSE(platform::TrayAdd(hwnd, kTrayMessage, icon, u"大厅"));
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    if (runtime)
-        setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    {
+        testsupport::ScopedEnvironment noBus;
+        noBus.Unset("DBUS_SESSION_BUS_ADDRESS");
+        noBus.Set("XDG_RUNTIME_DIR", emptyRuntime.Path());
+        EXPECT_FALSE(platform::TrayAdd(hwnd, kTrayMessage, icon, u"大厅"));
+    }
     platform::DestroyIcon(icon);
 }
 
