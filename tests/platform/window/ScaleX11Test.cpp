@@ -61,7 +61,8 @@ protected:
 };
 
 // The device keeps its back buffer at the window's own size; the display shows
-// every pixel of it as a 2 × 2 block.
+// every pixel of it as a 2 × 2 block of the same colour, up to the edge
+// between the colours.
 TEST_F(ScaleX11, TheGLFrameFillsTheLargerWindow) {
     WNDCLASS wc;
     wc.lpfnWndProc = PlainProc;
@@ -101,8 +102,6 @@ TEST_F(ScaleX11, TheGLFrameFillsTheLargerWindow) {
     int wrong = 0;
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 128; ++x) {
-            if (std::abs(x - 64) <= 1 || std::abs(y - 48) <= 1)
-                continue; // the stretch blends the two sides of the edge
             unsigned long want = (x >= 64 && y >= 48) ? 0x0000FF : 0xFF0000;
             if ((XGetPixel(image, x, y) & 0xFFFFFF) != want)
                 ++wrong;
