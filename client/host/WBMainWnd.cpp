@@ -138,6 +138,8 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     m_engine->SetState(TQS_DONTSUSPEND, true);
     m_engine->SetState(TQS_TRAYICON, true);
     m_engine->SetTrayIcon(m_smallIcon);
+    // The desktop's tray shows the menu from the icon the engine adds.
+    platform::TraySetMenu(hwnd, traymenu::Items());
     m_particles = std::make_unique<CWBParticleManager>(m_engine);
     CWBParticleManager::SetCurrent(m_particles.get());
 
@@ -213,8 +215,11 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         platform::ShowWindow(m_window, SW_SHOW);
         break;
+    case WM_RBUTTONDOWN:
+        traymenu::Popup(m_window);
+        break;
     default:
-        break; // no desktop tray here opens the menu; its commands still arrive as WM_COMMAND
+        break;
     }
 }
 

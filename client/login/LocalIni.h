@@ -33,6 +33,11 @@ inline platform::WString VideoHttp() {
 inline int VideoType() {
     return platform::IniGetInt(u"Video", u"Type", 0, u"local.ini");
 }
+// "local.ini" [Display] Scale: the windows' scale on large screens (1, 1.5,
+// 2, ...); empty or "auto" follows the display.
+inline platform::WString Scale() {
+    return platform::IniGetString(u"Display", u"Scale", u"", kBufferUnits, u"local.ini");
+}
 // "game.ini" [VERSION] version: the version text.
 inline platform::WString Version() {
     return platform::IniGetString(u"VERSION", u"version", u"", kBufferUnits, u"game.ini");

@@ -1,6 +1,7 @@
 #include "login/TrayMenu.h"
 
 #include "login/LocalIni.h"
+#include "platform/Dialog.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
@@ -17,6 +18,22 @@ void OpenPage(const platform::WString& url) {
 }
 
 } // namespace
+
+std::vector<platform::MenuItem> Items() {
+    return {{kHomePage, u"官网首页"}, {kTopUp, u"在线充值"},       {0, u""},
+            {kRestore, u"还原游戏"},  {kBackToLogin, u"返回登陆"}, {kQuit, u"退出游戏"}};
+}
+
+bool Popup(HWND mainWindow) {
+    POINT at{};
+    if (!platform::GetCursorPos(&at)) {
+        RECT client{};
+        platform::GetClientRect(mainWindow, &client);
+        at = POINT{client.right / 2, client.bottom / 2};
+        platform::ClientToScreen(mainWindow, &at);
+    }
+    return platform::dialog::TrackPopupMenu(mainWindow, Items(), at);
+}
 
 bool HandleCommand(HWND mainWindow, int id) {
     switch (id) {

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "platform/Win32.h"
+#include <vector>
 
-// The tray menu of the main window (menu 206). Its commands reach the main
-// window as WM_COMMAND; they are handled here, also where the desktop shows no
-// tray icon and so no menu (the commands can still be sent to the window).
+#include "platform/Win32.h"
+#include "platform/Window.h"
+
+// The tray menu of the main window (menu 206). The desktop's tray shows it from
+// the tray icon; where the desktop has no tray, it opens as a pop-up menu at
+// the pointer when the window is asked to close (the engine reports that as a
+// right click on the icon), so that every command stays reachable. Its
+// commands reach the main window as WM_COMMAND and are handled here.
 namespace traymenu {
 
 enum : int {
@@ -14,6 +19,12 @@ enum : int {
     kBackToLogin = 32804, // "返回登陆"
     kQuit = 32776,        // "退出游戏"
 };
+
+// The menu's rows in order, separators as id 0.
+std::vector<platform::MenuItem> Items();
+
+// Opens the menu as a pop-up at the pointer over the main window.
+bool Popup(HWND mainWindow);
 
 // Carries out a menu command for the main window; false for ids that are not
 // the menu's.

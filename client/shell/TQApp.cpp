@@ -13,6 +13,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "shell/OptionBlock.h"
+#include "shell/WindowScale.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void CTQApp::ReleaseSingleInstance() {
 bool CTQApp::InitRuntime() {
     if (!platform::InitWindowing())
         return false;
+    // Before the first window: windows keep the scale they are made with.
+    windowscale::Apply();
     if (!m_tick.Arm(0, TICK_PERIOD_MS))
         return false;
     CWBMainWnd::RegisterWindowClass();

@@ -89,9 +89,13 @@ LRESULT CTQEngineImpl::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
             m_active = false;
             if (m_trayIcon) {
                 // Hidden windows come back through the tray icon. Where the
-                // desktop has no tray the window is minimised instead, so it
-                // stays reachable from the task bar.
-                platform::ShowWindow(hwnd, m_trayAdded ? SW_HIDE : SW_MINIMIZE);
+                // desktop has no tray the window stays and the host is told
+                // of a right click on the icon, so that the icon's menu (its
+                // way back to the login and out) opens where the tray's would.
+                if (m_trayAdded)
+                    platform::ShowWindow(hwnd, SW_HIDE);
+                else
+                    platform::PostMessage(hwnd, TQ_TRAY_MESSAGE, 0, WM_RBUTTONDOWN);
                 return 1;
             }
         }

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,29 @@ void SdlCallback(void* user, Uint8* stream, int length) {
     mixer->Mix(reinterpret_cast<int16_t*>(stream), frames);
 }
 
+// ALSA's library reports every device it cannot open on standard error, nine
+// lines on a machine without a sound card, before SDL moves on to the next
+// driver. The output says itself, once, that it plays silently, so the
+// library's reports are dropped: its error handler is replaced in the copy of
+// the library that SDL loads (the same one, by its name) before SDL starts.
+void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr)
+        set(&DropAlsaReport);
+    // The library stays loaded: its handler must outlive SDL's use of it.
+}
+
 } // namespace
 
 Output::Output(std::shared_ptr<Mixer> mixer) : m_mixer(std::move(mixer)) {}
@@ -47,6 +71,8 @@ bool Output::Open() {
     // name, it is not even started.
     const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
     bool dummy = wanted != nullptr && SDL_strcasecmp(wanted, "dummy") == 0;
+    if (!dummy)
+        QuietAlsa();
     if (!dummy && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         m_subsystem = true;
     }

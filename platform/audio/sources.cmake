@@ -7,3 +7,4 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Output.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::SDL2_AUDIO)
+target_link_libraries(platform PRIVATE ${CMAKE_DL_LIBS})

@@ -400,6 +400,17 @@ void Edit::ScrollToCaret() {
         m_scroll = caretX;
     // No empty space on the right while text is scrolled out on the left.
     m_scroll = std::clamp(m_scroll, 0, std::max(0, std::max(total, caretX) - visible));
+    PlaceSystemCaret();
+}
+
+void Edit::PlaceSystemCaret() {
+    Dialog* dialog = Parent();
+    Font* font = GetFont();
+    if (!m_focused || !dialog || !dialog->Window() || !font)
+        return;
+    const int f = Frame(m_framed);
+    const int y = f + (Height() - 2 * f - font->Metrics().height) / 2;
+    SetCaretPos(Rect().left + XOfPos(m_caret), Rect().top + y);
 }
 
 void Edit::MoveCaret(int pos, bool extend) {
@@ -690,11 +701,18 @@ void Edit::OnChar(char16_t ch) {
 void Edit::OnSetFocus() {
     m_focused = true;
     m_blinkStart = desktop::NowMs();
+    // The dialog's caret, as the system's edit control makes one: the input
+    // method follows it.
+    if (Dialog* dialog = Parent(); dialog && dialog->Window())
+        CreateCaret(dialog->Window(), 1, GetFont() ? GetFont()->Metrics().height : 12);
+    ScrollToCaret();
     Invalidate();
 }
 
 void Edit::OnKillFocus() {
     m_menu->Close();
+    if (m_focused)
+        DestroyCaret();
     m_focused = false;
     m_selecting = false;
     if (HasCapture())

@@ -8,4 +8,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PopupList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PopupMenu.cpp
 )

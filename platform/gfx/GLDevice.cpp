@@ -747,10 +747,13 @@ void GLDevice::DoPresent() {
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    bool same = drawableWidth == m_width && drawableHeight == m_height;
+    // Whole multiples (the windows' scale in whole steps) repeat each pixel;
+    // other sizes are filtered.
+    bool whole = m_width > 0 && m_height > 0 && drawableWidth % m_width == 0 &&
+                 drawableHeight % m_height == 0 && drawableWidth / m_width == drawableHeight / m_height;
     // The back buffer's first row is the top one; the window's is the bottom one.
     glBlitFramebuffer(0, 0, m_width, m_height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+                      whole ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     m_applied.framebuffer = m_fbo;

@@ -1,8 +1,7 @@
 // What the desktop offers around the windows: screen and work area, clipboard,
-// message boxes and the notification area.
+// message boxes (the notification area is Tray.cpp).
 
 #include <cstdio>
-#include <map>
 
 #include "WindowState.h"
 
@@ -13,7 +12,7 @@ using namespace win;
 RECT GetWorkArea() {
     SDL_Rect r{};
     if (InitWindowing() && (SDL_GetDisplayUsableBounds(0, &r) == 0 || SDL_GetDisplayBounds(0, &r) == 0))
-        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+        return RECT{FromDisplay(r.x), FromDisplay(r.y), FromDisplay(r.x + r.w), FromDisplay(r.y + r.h)};
     return RECT{};
 }
 
@@ -24,7 +23,7 @@ int GetSystemMetrics(int index) {
         SDL_Rect r{};
         if (!InitWindowing() || SDL_GetDisplayBounds(0, &r) != 0)
             return 0;
-        return index == SM_CXSCREEN ? r.w : r.h;
+        return FromDisplay(index == SM_CXSCREEN ? r.w : r.h);
     }
     case SM_CYCAPTION:
     case SM_CXDLGFRAME:
@@ -112,48 +111,6 @@ int MessageBox(HWND owner, const char16_t* text, const char16_t* caption, UINT t
     std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
     return yesNo ? IDNO : IDOK;
-}
-
-// ---- notification area ---------------------------------------------------------------------
-// SDL offers no tray icon; the data is kept so that a desktop integration can
-// pick it up later, and callers learn from the answer that nothing is shown.
-
-namespace {
-struct TrayEntry {
-    UINT callbackMessage = 0;
-    HICON icon = nullptr;
-    WString tip;
-};
-std::mutex& TrayMutex() {
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
-}
-std::map<HWND, TrayEntry>& Tray() {
-    static auto* tray = new std::map<HWND, TrayEntry>;
-    return *tray;
-}
-} // namespace
-
-bool TrayAdd(HWND hwnd, UINT callbackMessage, HICON icon, WStringView tip) {
-    if (!IsWindow(hwnd))
-        return false;
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    Tray()[hwnd] = TrayEntry{callbackMessage, icon, WString(tip)};
-    return false;
-}
-
-bool TrayModifyTip(HWND hwnd, WStringView tip) {
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    auto it = Tray().find(hwnd);
-    if (it != Tray().end())
-        it->second.tip = WString(tip);
-    return false;
-}
-
-bool TrayDelete(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(TrayMutex());
-    Tray().erase(hwnd);
-    return false;
 }
 
 } // namespace platform

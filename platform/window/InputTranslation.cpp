@@ -478,7 +478,7 @@ void TranslateWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
             }
             if (SDL_Window* sdl = SDL_GetWindowFromID(e.windowID);
                 sdl != nullptr && !(SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
-                SDL_SetWindowPosition(sdl, r.left, r.top);
+                SDL_SetWindowPosition(sdl, ToDisplay(r.left), ToDisplay(r.top));
         }
         {
             std::lock_guard<std::mutex> lock(g.mutex);
@@ -662,7 +662,9 @@ void TranslateSdlEvent(const SDL_Event& event) {
     default:
         return; // wake-ups and events the message model has no use for
     }
-    TranslateFor(top, event, true);
+    SDL_Event scaled = event;
+    EventFromDisplay(scaled);
+    TranslateFor(top, scaled, true);
 }
 
 void ResetInputState() {
@@ -770,7 +772,7 @@ bool GetCursorPos(POINT* point) {
     if (IsVideoThread() && !g.headless) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
-        *point = POINT{x, y};
+        *point = POINT{FromDisplay(x), FromDisplay(y)};
         return true;
     }
     std::lock_guard<std::mutex> lock(g.mutex);

@@ -72,8 +72,11 @@ bool PresentPixels(HWND hwnd, const uint32_t* pixels, int width, int height, int
                                                             pitchPixels * 4, SDL_PIXELFORMAT_RGB888);
     if (!frame)
         return false;
-    SDL_Rect dst{0, 0, width, height};
-    bool ok = SDL_BlitSurface(frame, nullptr, target, &dst) == 0;
+    // At a scale each pixel is repeated (whole steps) or the nearest one taken
+    // (half steps) up to the window's size.
+    SDL_Rect dst{0, 0, ToDisplay(width), ToDisplay(height)};
+    bool ok = (dst.w == width && dst.h == height ? SDL_BlitSurface(frame, nullptr, target, &dst)
+                                                 : SDL_BlitScaled(frame, nullptr, target, &dst)) == 0;
     SDL_FreeSurface(frame);
     return ok && SDL_UpdateWindowSurface(w->sdl) == 0;
 }
@@ -105,8 +108,12 @@ bool ApplyShape(SDL_Window* sdl, const std::vector<RECT>& rects) {
             int w = r.right - r.left, h = r.bottom - r.top;
             if (w <= 0 || h <= 0)
                 continue;
-            xr.push_back(XRectangle{static_cast<short>(std::clamp(r.left, -32768, 32767)),
-                                    static_cast<short>(std::clamp(r.top, -32768, 32767)),
+            // The region is in the system's pixels; the window shows them scaled.
+            const int left = ToDisplay(r.left), top = ToDisplay(r.top);
+            w = ToDisplay(r.right) - left;
+            h = ToDisplay(r.bottom) - top;
+            xr.push_back(XRectangle{static_cast<short>(std::clamp(left, -32768, 32767)),
+                                    static_cast<short>(std::clamp(top, -32768, 32767)),
                                     static_cast<unsigned short>(std::min(w, 65535)),
                                     static_cast<unsigned short>(std::min(h, 65535))});
         }

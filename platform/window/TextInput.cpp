@@ -56,7 +56,8 @@ void ApplyTextInput() {
             SDL_StopTextInput();
     }
     if (on && hasRect && (!last.known || !last.hasRect || !SameRect(last.rect, rect) || !wasOn)) {
-        SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+        SDL_Rect r{ToDisplay(rect.left), ToDisplay(rect.top), ToDisplay(rect.right - rect.left),
+                   ToDisplay(rect.bottom - rect.top)};
         SDL_SetTextInputRect(&r);
     }
     last = Applied{true, hasRect, rect};

@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -144,9 +146,27 @@ struct Global {
     uint32_t wakeEvent = 0;
     bool headless = false; // offscreen or dummy driver: no real display
     bool glLoaded = false;
+
+    // The windows' scale: the system's coordinates (window rectangles, client
+    // and screen points, every message) stay as the program sees them, and
+    // each of its pixels is `scale` pixels of the display. Set before the
+    // first window.
+    std::atomic<double> scale{1.0};
 };
 
 Global& G();
+
+// ---- scale ----------------------------------------------------------------------------
+// From the system's coordinates to the display's, and back (rounded down, so
+// that a display pixel belongs to the system pixel it shows).
+inline int ToDisplay(int v) {
+    return static_cast<int>(std::lround(v * G().scale.load()));
+}
+inline int FromDisplay(int v) {
+    return static_cast<int>(std::floor(v / G().scale.load()));
+}
+// A system event in the display's coordinates taken to the system's.
+void EventFromDisplay(SDL_Event& event);
 
 // ---- handles --------------------------------------------------------------------
 inline uintptr_t Key(HWND h) {

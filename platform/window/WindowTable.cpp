@@ -328,10 +328,11 @@ HWND CreateWindowEx(DWORD exStyle, const char16_t* className, const char16_t* ti
         if (exStyle & WS_EX_TOOLWINDOW)
             flags |= SDL_WINDOW_SKIP_TASKBAR;
         std::string utf8 = WideToUtf8(w->title);
-        int cx = std::max(width, 1), cy = std::max(height, 1);
-        w->sdl = SDL_CreateWindow(utf8.c_str(), x, y, cx, cy, flags | SDL_WINDOW_OPENGL);
+        int cx = ToDisplay(std::max(width, 1)), cy = ToDisplay(std::max(height, 1));
+        int sx = ToDisplay(x), sy = ToDisplay(y);
+        w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cx, cy, flags | SDL_WINDOW_OPENGL);
         if (!w->sdl) // no GL on this display: the window still works, drawing does not
-            w->sdl = SDL_CreateWindow(utf8.c_str(), x, y, cx, cy, flags);
+            w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cx, cy, flags);
         if (!w->sdl) {
             DebugOutput(std::string("platform: cannot create a window: ") + SDL_GetError() + "\n");
             return nullptr;
@@ -693,9 +694,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (w->sdl && IsVideoThread()) {
         if (moved)
-            SDL_SetWindowPosition(w->sdl, r.left, r.top);
+            SDL_SetWindowPosition(w->sdl, ToDisplay(r.left), ToDisplay(r.top));
         if (sized)
-            SDL_SetWindowSize(w->sdl, std::max(1, cx), std::max(1, cy));
+            SDL_SetWindowSize(w->sdl, ToDisplay(std::max(1, cx)), ToDisplay(std::max(1, cy)));
     }
     if (moved)
         SendMessage(hwnd, WM_MOVE, 0, PointParam(r.left, r.top));

@@ -12,10 +12,14 @@
 #include "host/WBMainWnd.h"
 #include "login/TrayMenu.h"
 #include "net/ByteBuffer.h"
+#include "platform/Dialog.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/SdlEvents.h"
+#include "support/Service.h"
 #include "support/TempDir.h"
+#include "support/TrayWatcher.h"
 #include "tessel/scene/ISceneManager.h"
 
 namespace {
@@ -79,6 +83,8 @@ function l_GameWnd:lf_FrameUpdate() frames = frames + 1; return false end
 function l_GameWnd:lf_SystemMessage(a, code, b, c, text) lastCode = code; lastText = text; return true end
 function l_GameWnd:lf_PacketMessage(command, packet) packets = (packets or 0) + 1; lastCommand = command; return false end
 snapshotKeys = 0
+presses = ""
+function l_GameWnd:lf_MouseEvent(kind, x, y, wheel) if kind == 0 then presses = presses .. x .. "," .. y .. ";" end; return false end
 function l_GameWnd:lf_KeyEvent(vk, ch, pressed) if vk == 44 then snapshotKeys = snapshotKeys + 1 end; return false end
 )";
 
@@ -229,6 +235,110 @@ TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
     EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
     EXPECT_TRUE(shownAgain) << m_probe->times.size();
     EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// The desktop's tray: the main window's icon registers with the watcher; a
+// click on it brings the hidden window back and the menu's "退出游戏" ends the
+// phase.
+TEST_F(GamePhase, TheTrayIconAndItsMenuOnTheSessionBus) {
+    testsupport::SessionBus bus;
+    if (!bus.Started())
+        GTEST_SKIP() << "dbus-daemon cannot run here";
+    TrayWatcher watcher;
+    ASSERT_TRUE(watcher.Ready());
+    std::string item, tip;
+    bool restored = false;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        if (frame == 2) {
+            item = watcher.WaitForItem(0); // registered while the window opened
+            if (GVariant* value = item.empty() ? nullptr : watcher.ItemProperty(item, "ToolTip")) {
+                const gchar* title = nullptr;
+                g_variant_get(value, "(&s@a(iiay)&s&s)", nullptr, nullptr, &title, nullptr);
+                tip = title;
+                g_variant_unref(value);
+            }
+            platform::ShowWindow(window, SW_HIDE);
+            watcher.CallItem(item, "Activate", g_variant_new("(ii)", 0, 0));
+        } else if (frame > 2 && !restored && platform::IsWindowVisible(window)) {
+            restored = true;
+            watcher.MenuEvent(item, traymenu::kQuit, "clicked");
+        } else if (frame > 50) {
+            platform::PostMessage(window, WM_CLOSE, 0, 0); // the tray did nothing
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    EXPECT_FALSE(item.empty());
+    EXPECT_EQ(tip.rfind("游戏平台，帐号：", 0), 0u) << tip;
+    EXPECT_TRUE(restored);
+    EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// A desktop without a tray (a session bus, no watcher): the close command keeps
+// the window and opens the tray menu at the pointer, where "退出游戏" ends the
+// phase.
+TEST_F(GamePhase, WithoutATrayTheCloseCommandOpensTheTrayMenu) {
+    testsupport::SessionBus bus; // so that no desktop's tray is met
+    bool opened = false, stayed = false;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        HWND menu = platform::dialog::PopupMenuWindow();
+        if (frame == 2) {
+            platform::PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (frame > 2 && !opened && menu != nullptr) {
+            opened = true;
+            stayed = platform::IsWindowVisible(window) && !platform::IsIconic(window);
+            RECT r{};
+            platform::GetWindowRect(menu, &r);
+            const size_t rows = traymenu::Items().size();
+            const int rowHeight = (r.bottom - r.top - 2) / static_cast<int>(rows);
+            const int y = 1 + static_cast<int>(rows - 1) * rowHeight + rowHeight / 2; // the last: "退出游戏"
+            platform::InjectMouseMove(menu, 10, y);
+            platform::InjectMouseButton(menu, 0, true, 10, y);
+            platform::InjectMouseButton(menu, 0, false, 10, y);
+        } else if (frame > 50) {
+            platform::PostMessage(window, WM_CLOSE, 0, 0); // no menu, or its command did nothing
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(stayed);
+    EXPECT_LT(m_probe->times.size(), 50u);
+}
+
+// On a large screen the main window is shown twice as large, and a press at
+// display coordinates reaches the hall's script where it lies in the window's
+// own: the script sees the window as at scale 1.
+TEST_F(GamePhase, AtScaleTwoTheHallSeesItsOwnCoordinates) {
+    ASSERT_TRUE(platform::SetWindowScale(2));
+    int shownWidth = 0, shownHeight = 0;
+    RECT client{};
+    std::string presses;
+    m_probe->closeAfter = -1;
+    m_probe->onUpdate = [&](int frame) {
+        HWND window = CWBMainWnd::Existing()->GetWindow();
+        if (frame == 2) {
+            platform::GetClientRect(window, &client);
+            SDL_Window* sdl = sdltest::ShownWindow();
+            ASSERT_NE(sdl, nullptr);
+            SDL_GetWindowSize(sdl, &shownWidth, &shownHeight);
+            sdltest::PushClick(sdl, 2 * 30 + 1, 2 * 20 + 1);
+        } else if (frame == 6) {
+            lua_State* L = CWBMainWnd::Existing()->ScriptWindow().GetLua();
+            lua_getglobal(L, "presses");
+            presses = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            platform::PostMessage(window, WM_CLOSE, 0, 0);
+        }
+    };
+    EXPECT_EQ(CTQApp::Instance()->RunMainLoop(), 1);
+    platform::SetWindowScale(1);
+    ASSERT_GT(client.right, 0);
+    EXPECT_EQ(shownWidth, 2 * client.right); // the client area stays the window's own size
+    EXPECT_EQ(shownHeight, 2 * client.bottom);
+    EXPECT_EQ(presses, "30,20;");
 }
 
 // Frames slower than the tick: the tick is due again whenever a frame ends, yet

@@ -10,6 +10,7 @@
 #include "shell/ClientMessage.h"
 #include "shell/MessageQueue.h"
 #include "shell/TQApp.h"
+#include "shell/WindowScale.h"
 
 namespace {
 
@@ -129,6 +130,27 @@ TEST_F(AppTest, LoginDrainRequeuesPendingLoginWithoutSpinning) {
 TEST_F(AppTest, LoginPhaseFailsWithoutADialog) {
     CTQApp::SetLoginDialogFactory(nullptr);
     EXPECT_FALSE(CTQApp::Instance()->RunLoginPhase(SW_SHOW));
+}
+
+// The windows' scale: the environment, then local.ini, then the display; a
+// value that is not a number above 0 passes on; the result is a whole or half
+// step from 1 to 4.
+TEST(WindowScale, EnvironmentThenSettingThenDisplay) {
+    const struct {
+        const char* environment;
+        std::u16string setting;
+        double display, scale;
+    } cases[] = {
+        {nullptr, u"", 1, 1},      {nullptr, u"", 2, 2},        {nullptr, u"", 1.3, 1.5},
+        {nullptr, u"2", 1, 2},     {nullptr, u" 1.5 ", 2, 1.5}, {nullptr, u"auto", 2, 2},
+        {nullptr, u"0", 1.5, 1.5}, {nullptr, u"-3", 1, 1},      {nullptr, u"2x", 1, 1},
+        {"3", u"2", 1, 3},         {"1.5", u"", 2, 1.5},        {"", u"2", 1, 2},
+        {"big", u"1.5", 1, 1.5},   {"12", u"", 1, 4},           {"1.2", u"", 2, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(windowscale::Choose(c.environment, c.setting, c.display), c.scale)
+            << (c.environment ? c.environment : "(none)") << " / " << platform::WideToUtf8(c.setting) << " / "
+            << c.display;
 }
 
 } // namespace

@@ -12,13 +12,16 @@
 //   fast unwinder stops inside the driver itself (no frame pointers there),
 //   to the software rasteriser's driver;
 // - under the X11 video driver SDL starts the session bus library, which keeps
-//   a block it never frees.
+//   a block it never frees;
+// - the PulseAudio client library (SDL's PulseAudio driver, GStreamer's sink)
+//   keeps the blocks of its per-process setup after its last context is gone.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libEGL_mesa.so\n"
            "leak:libglapi.so\n"
            "leak:swrast_dri.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:libpulse.so\n";
 }
 
 // The runtime's record of a thread's dynamic TLS blocks guesses each block's

@@ -408,6 +408,9 @@ private:
     int PosFromX(int x);
     int XOfPos(int pos);
     void ScrollToCaret();
+    // While focused the dialog's caret stands at the box's caret, where the
+    // input method shows its candidate window.
+    void PlaceSystemCaret();
     void Replace(int start, int end, WStringView text, bool user);
     void MoveCaret(int pos, bool extend);
     void Changed(bool user);
@@ -601,6 +604,14 @@ private:
     int m_grab = 0;               // pointer offset into the thumb along the bar
     POINT m_pointer{};            // where the pointer was last seen during the press
 };
+
+// ---- pop-up menu ------------------------------------------------------------------
+// Opens a menu of commands at a screen point over `owner` (one open at a time):
+// the command chosen is posted to the owner as WM_COMMAND with its id; a press
+// outside or Escape closes it choosing nothing. Items with id 0 are separators.
+PLATFORM_API bool TrackPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen);
+// The open menu's window, null when none is open.
+PLATFORM_API HWND PopupMenuWindow();
 
 // ---- Dialog -----------------------------------------------------------------------
 class PLATFORM_API Dialog {

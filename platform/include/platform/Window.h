@@ -264,12 +264,40 @@ PLATFORM_API WString GetClipboardText();
 // answer is IDOK (or IDNO for yes/no boxes).
 PLATFORM_API int MessageBox(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 
+// ---- scale -------------------------------------------------------------------------
+// Large screens: every window shows each of its pixels as scale × scale pixels
+// of the display, while the program's coordinates (window rectangles, client
+// and screen points, mouse messages, the screen's size) stay as at scale 1.
+// The nearest whole or half step from 1 to 4 (1 for what is not a number
+// above 0).
+PLATFORM_API double ScaleStep(double scale);
+// Sets the scale of the windows (a step as above); false while windows are
+// open, which keep the scale they were made with.
+PLATFORM_API bool SetWindowScale(double scale);
+PLATFORM_API double GetWindowScale();
+// The step the display's density asks for (96 dots an inch a step); 1 where
+// the display reports none.
+PLATFORM_API double DisplayScale();
+
 // ---- tray ------------------------------------------------------------------------
-// Notification-area icon. This platform's desktops offer none through SDL, so the
-// calls keep the data and answer false; the callback message would be posted to
-// the window with the mouse message in the low word of lParam.
+// Notification-area icon: a StatusNotifierItem on the session bus, registered
+// with the desktop's StatusNotifierWatcher. TrayAdd is false where there is no
+// session bus or no watcher on it (a desktop without a tray). What the user
+// does with the icon is posted to the window as the callback message with the
+// mouse message in the low word of lParam: a click (activation) as
+// WM_LBUTTONDBLCLK, a request for the context menu as WM_RBUTTONDOWN. The tip
+// changes at once; the icon shows the icon's pixels.
 PLATFORM_API bool TrayAdd(HWND hwnd, UINT callbackMessage, HICON icon, WStringView tip);
 PLATFORM_API bool TrayModifyTip(HWND hwnd, WStringView tip);
+// The icon's menu, which the desktop shows itself: each item's id is posted to
+// the window as WM_COMMAND when chosen; id 0 is a separator. It may be set
+// before the icon is added and is kept for the window; false while the window
+// shows no icon.
+struct MenuItem {
+    UINT id = 0;
+    WString text;
+};
+PLATFORM_API bool TraySetMenu(HWND hwnd, const std::vector<MenuItem>& items);
 PLATFORM_API bool TrayDelete(HWND hwnd);
 
 // ---- synthetic input ---------------------------------------------------------------

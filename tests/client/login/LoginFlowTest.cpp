@@ -16,6 +16,7 @@
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -464,6 +465,52 @@ TEST_F(LoginFlow, BoxesOpenCentredOnTheDialog) {
         EXPECT_NEAR((b.left + b.right) / 2, (d.left + d.right) / 2, 1) << b.left << "," << b.top;
         EXPECT_NEAR((b.top + b.bottom) / 2, (d.top + d.bottom) / 2, 1) << b.left << "," << b.top;
     }
+}
+
+// On a large screen the login dialog is shown twice as large: every pixel of
+// its composed frame covers 2 x 2 pixels of the window, and a press at display
+// coordinates lands on the control under it in the dialog's own.
+TEST_F(LoginFlow, AtScaleTwoTheDialogIsShownLargerAndClicksFindTheirControls) {
+    StartServer();
+    ASSERT_TRUE(platform::SetWindowScale(2));
+    OpenDialog();
+    HWND window = m_dialog->GetWindow();
+    platform::ShowWindow(window, SW_SHOWNORMAL);
+    Settle();
+    m_dialog->Item(CMainDlg::kPasswordBox)->SetFocus();
+    Settle();
+    RECT client{};
+    platform::GetClientRect(window, &client);
+    SDL_Window* sdl = sdltest::ShownWindow();
+    ASSERT_NE(sdl, nullptr);
+    int shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowSize(sdl, &shownWidth, &shownHeight);
+    EXPECT_EQ(shownWidth, 2 * client.right);
+    EXPECT_EQ(shownHeight, 2 * client.bottom);
+
+    const platform::Canvas& frame = m_dialog->Surface();
+    SDL_Surface* shown = SDL_GetWindowSurface(sdl);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 2 * frame.Width());
+    int wrong = 0;
+    SDL_LockSurface(shown);
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            for (int d = 0; d < 4; ++d)
+                if (sdltest::SurfacePixel(shown, 2 * x + d % 2, 2 * y + d / 2) !=
+                    (frame.Pixel(x, y) & 0xFFFFFF))
+                    ++wrong;
+    SDL_UnlockSurface(shown);
+    EXPECT_EQ(wrong, 0);
+
+    // A press on the account box as the display has it.
+    RECT box = m_dialog->Item(CMainDlg::kAccountBox)->Rect();
+    sdltest::PushClick(sdl, box.left + box.right, box.top + box.bottom); // twice the middle
+    Settle();
+    EXPECT_EQ(m_dialog->Focus(), m_dialog->Item(CMainDlg::kAccountBox));
+    m_dialog->Destroy();
+    m_dialog.reset();
+    EXPECT_TRUE(platform::SetWindowScale(1));
 }
 
 TEST_F(LoginFlow, LineButtonsFormOneGroupAndToggle) {

@@ -154,10 +154,19 @@ TEST_F(EngineTest, CloseCommandRules) {
     // Without the tray the default processing closes the window.
     g_allowClose = true;
     EXPECT_EQ(engine->HandleMessage(m_host, WM_SYSCOMMAND, SC_CLOSE, 0, handled), 0);
-    // With the tray state the window goes out of sight and the close is taken.
+    // With the tray state but no tray on the desktop (no icon was added) the
+    // close is taken, the window stays, and the host hears of a right click on
+    // the icon, which opens the icon's menu.
     engine->SetState(TQS_TRAYICON, true);
+    platform::MSG stale;
+    while (platform::PeekMessage(&stale, m_host, 0, 0, PM_REMOVE)) {
+    }
     EXPECT_EQ(engine->HandleMessage(m_host, WM_SYSCOMMAND, SC_CLOSE, 0, handled), 1);
-    EXPECT_TRUE(!platform::IsWindowVisible(m_host) || platform::IsIconic(m_host));
+    EXPECT_TRUE(platform::IsWindowVisible(m_host));
+    EXPECT_FALSE(platform::IsIconic(m_host));
+    platform::MSG notice{};
+    ASSERT_TRUE(platform::PeekMessage(&notice, m_host, TQ_TRAY_MESSAGE, TQ_TRAY_MESSAGE, PM_REMOVE));
+    EXPECT_EQ(LOWORD(static_cast<uintptr_t>(notice.lParam)), WM_RBUTTONDOWN);
 }
 
 TEST_F(EngineTest, MouseAndKeyMessagesBecomeInputEvents) {

@@ -311,6 +311,34 @@ TEST_F(EditTest, CtrlArrowsJumpByWords) {
     EXPECT_EQ(end, 4);
 }
 
+// The focused box keeps the dialog's caret at its own, where the input method
+// shows its candidate window: at the text's end after typing, at the start
+// after Home, in the other box when the focus moves there.
+TEST_F(EditTest, TheInputMethodsPlaceFollowsTheCaret) {
+    auto place = [&] {
+        RECT r{};
+        EXPECT_TRUE(GetTextInputRect(dialog->Window(), &r));
+        return r;
+    };
+    RECT start = place();
+    EXPECT_GE(start.left, 10);
+    EXPECT_LT(start.left, 16);
+    EXPECT_GE(start.top, 10);
+    EXPECT_LE(start.bottom, 30);
+    EXPECT_GT(start.bottom - start.top, 6); // a line high
+    Type(u"中文");
+    RECT typed = place();
+    EXPECT_GT(typed.left, start.left + 10); // two wide characters on
+    EXPECT_EQ(typed.top, start.top);
+    Key(VK_HOME);
+    EXPECT_EQ(place().left, start.left);
+    dialog->SetFocusTo(other);
+    Pump();
+    RECT second = place();
+    EXPECT_EQ(second.left, start.left);
+    EXPECT_EQ(second.top, start.top + 30);
+}
+
 // The context menu: right click, then a click on one of its rows (undo, cut,
 // copy, paste, delete, select all).
 class EditMenuTest : public EditTest {

@@ -214,13 +214,6 @@ TEST_F(WindowTest, MessageBoxWithoutADisplayWritesToStandardError) {
     }
 }
 
-TEST_F(WindowTest, TrayKeepsItsDataButReportsNothingShown) {
-    HWND hwnd = Create(WS_POPUP, 0, 0, 10, 10);
-    EXPECT_FALSE(platform::TrayAdd(hwnd, 1124, platform::LoadDefaultIcon(), u"大厅"));
-    EXPECT_FALSE(platform::TrayModifyTip(hwnd, u"tip"));
-    EXPECT_FALSE(platform::TrayDelete(hwnd));
-}
-
 TEST_F(WindowTest, CaretIsKeptAsState) {
     HWND hwnd = Create(WS_POPUP, 0, 0, 10, 10);
     POINT p;

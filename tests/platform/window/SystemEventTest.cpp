@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "support/SdlEvents.h"
+
 // Events as SDL delivers them, pumped by the message functions: the path real
 // input and window-manager changes take.
 
@@ -11,14 +13,6 @@ namespace {
 
 using namespace wintest;
 using platform::MSG;
-
-SDL_Window* FindSystemWindow(const char* title) {
-    for (Uint32 id = 1; id < 100000; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id))
-            if (std::strcmp(SDL_GetWindowTitle(w), title) == 0)
-                return w;
-    return nullptr;
-}
 
 class SystemEventTest : public WindowTest {
 protected:
@@ -28,7 +22,7 @@ protected:
                                           nullptr, nullptr);
         ASSERT_NE(m_hwnd, nullptr);
         m_windows.push_back(m_hwnd);
-        m_sdl = FindSystemWindow("pumped");
+        m_sdl = sdltest::WindowTitled("pumped");
         ASSERT_NE(m_sdl, nullptr);
         Drain();
     }
