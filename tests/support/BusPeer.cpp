@@ -50,7 +50,19 @@ BusPeer::~BusPeer() {
         g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     }
     if (m_loop != nullptr) {
-        g_main_loop_quit(m_loop);
+        // The loop is told to quit from inside itself: a quit that came before
+        // the thread had started the loop would be lost, and the join below
+        // would wait for ever.
+        GSource* quit = g_idle_source_new();
+        g_source_set_callback(
+            quit,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_loop, nullptr);
+        g_source_attach(quit, m_context);
+        g_source_unref(quit);
         if (m_thread.joinable())
             m_thread.join();
         g_main_loop_unref(m_loop);
