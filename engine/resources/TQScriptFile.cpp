@@ -278,7 +278,9 @@ namespace {
 
 // Runs every chunk named in a list; `find` looks a name up in packages
 // (wide name, data and size outputs) before the disk is tried.
-template <class Find> bool RunList(lua_State* L, const char* list, unsigned size, Find find) {
+template <class Find>
+bool RunList(lua_State* L, const char* list, unsigned size, Find find,
+             std::vector<std::string>* errors = nullptr) {
     if (L == nullptr || list == nullptr || size == 0)
         return false;
     // The list usually lies in a package's cache, and a listed chunk may free it
@@ -297,7 +299,11 @@ template <class Find> bool RunList(lua_State* L, const char* list, unsigned size
         if (line.empty())
             continue;
         if (line.size() > kMaxListName) {
-            LogError("script list: line too long, skipped: " + std::string(line.substr(0, 64)) + "...");
+            std::string text =
+                "script list: line too long, skipped: " + std::string(line.substr(0, 64)) + "...";
+            LogError(text);
+            if (errors != nullptr)
+                errors->push_back(text);
             continue;
         }
         std::string name(line);
@@ -319,7 +325,10 @@ template <class Find> bool RunList(lua_State* L, const char* list, unsigned size
             ok = CTQScriptFile::LoadFile(L, name.c_str());
         if (!ok) {
             const char* error = lua_gettop(L) > top ? lua_tostring(L, -1) : nullptr;
-            LogError("script list: " + name + ": " + (error != nullptr ? error : "failed"));
+            std::string text = "script list: " + name + ": " + (error != nullptr ? error : "failed");
+            LogError(text);
+            if (errors != nullptr)
+                errors->push_back(text);
         }
         lua_settop(L, top);
     }
@@ -333,6 +342,17 @@ bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size
     return RunList(L, list, size, [engine](const char16_t* name, void** data, unsigned* dataSize) {
         return engine != nullptr && engine->PacketLoadFile(name, data, dataSize);
     });
+}
+
+bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size,
+                                   std::vector<std::string>& errors) {
+    ITQEngine* engine = tessel::GetEngine();
+    return RunList(
+        L, list, size,
+        [engine](const char16_t* name, void** data, unsigned* dataSize) {
+            return engine != nullptr && engine->PacketLoadFile(name, data, dataSize);
+        },
+        &errors);
 }
 
 bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size, CTQPackageList& packages) {

@@ -15,3 +15,10 @@ tessel_test(e2e_hall_tests
 # It reads the demo installation the build puts beside it.
 add_dependencies(e2e_hall_tests demo)
 add_dependencies(e2e_tests demo)
+# The demo hall run from its source folder and reloaded without a new login:
+# its pictures against the packed hall's, a change, a syntax error and its fix.
+tessel_test(e2e_hall_reload_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HallReloadTest.cpp
+  LIBS clientlib devservercore tqpackcore testsupport)
+target_compile_definitions(e2e_hall_reload_tests PRIVATE DEMO_HALL_DIR="${CMAKE_SOURCE_DIR}/content/demo/hall")
+add_dependencies(e2e_hall_reload_tests demo)

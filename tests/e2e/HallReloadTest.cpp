@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DemoLogin.h"
+#include "DevServer.h"
+#include "PackageWriter.h"
+#include "host/WBMainWnd.h"
+#include "net/RDCrypt.h"
+#include "platform/Image.h"
+#include "platform/Os.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "shell/TQApp.h"
+#include "support/TempDir.h"
+#include "tessel/core/ITQEngine.h"
+#include "tessel/core/ObjectRegistry.h"
+#include "tessel/resources/TQHallFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The live engine objects a hall holds, by kind.
+std::map<std::string, uint64_t> LiveObjects() {
+    std::map<std::string, uint64_t> counts;
+    for (const char* type : {"GUIElement", "SceneNode", "Sound", "Texture", "Sprite", "Animation"})
+        counts[type] = tessel::ObjectRegistry::CountOf(type);
+    return counts;
+}
+
+struct Shot {
+    platform::image::Image image;
+    std::map<std::string, uint64_t> objects;
+    std::u16string loadError;
+};
+
+uint32_t Rgb(const platform::image::Image& image, int x, int y) {
+    return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+
+int CountPixels(const platform::image::Image& image, const std::function<bool(uint32_t)>& match) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            n += match(Rgb(image, x, y)) ? 1 : 0;
+    return n;
+}
+
+// Pixels that differ between two pictures of the same size by more than a
+// step of rounding.
+int Differences(const platform::image::Image& a, const platform::image::Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            n += Near(Rgb(a, x, y), Rgb(b, x, y), 2) ? 0 : 1;
+    return n;
+}
+
+// The steps of the run, each a number of frames after the hall (re)loaded;
+// the frame hook takes the picture and the live objects at that frame, then
+// makes the next step's change and asks for a reload.
+class ReloadRun {
+public:
+    ReloadRun(std::vector<std::function<void()>> changes, std::string keepDir)
+        : m_changes(std::move(changes)), m_keepDir(std::move(keepDir)) {}
+
+    void OnFrame(CWBMainWnd& wnd) {
+        if (++m_frame < kSettleFrames)
+            return;
+        m_frame = 0;
+        Shot shot;
+        shot.objects = LiveObjects();
+        shot.loadError = wnd.LoadError();
+        std::u16string file = u"shot" + platform::Utf8ToWide(std::to_string(m_shots.size())) + u".png";
+        wnd.GetEngine()->SaveScreen(file.c_str());
+        std::string png = ReadFile(platform::ProgramDirectory() + platform::WideToUtf8(file));
+        platform::image::Decode(png.data(), png.size(), shot.image);
+        // A copy beside the test program, to look at when a check fails.
+        std::ofstream(m_keepDir + "e2e-reload-" + platform::WideToUtf8(file), std::ios::binary) << png;
+        m_shots.push_back(std::move(shot));
+        if (m_shots.size() > m_changes.size()) {
+            platform::PostMessage(wnd.GetWindow(), WM_CLOSE, 0, 0);
+            return;
+        }
+        m_changes[m_shots.size() - 1]();
+        wnd.RequestReload();
+    }
+    const std::vector<Shot>& Shots() const { return m_shots; }
+
+private:
+    // Long enough for the hall's pages, lists and glyphs to be built and drawn.
+    static constexpr int kSettleFrames = 12;
+    std::vector<std::function<void()>> m_changes;
+    std::string m_keepDir;
+    std::vector<Shot> m_shots;
+    int m_frame = 0;
+};
+
+// The demo installation beside the test program with its hall, logged in to
+// the development server once, first from the packages, then from a copy of
+// the hall's source folder: as it is, with a changed colour, with a syntax
+// error in a listed script, and with the error mended.
+TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    std::string hallPackage = ReadFile(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    testsupport::TempDir dir;
+    testsupport::TempDir sources;
+    fs::copy(DEMO_HALL_DIR, sources.Path(), fs::copy_options::recursive);
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+    devserver::Options options;
+    ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
+    devserver::DevServer server(options, nullptr);
+    ASSERT_TRUE(server.Start());
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
+        dir.Write(picture, ReadFile(bin + picture));
+    {
+        CTQPackageWriter login;
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
+    }
+
+    // The first listed script gets the syntax error; the GUI page's skin the colour.
+    std::string list = ReadFile(sources.Path() + "Script/GameWnd.ll");
+    std::string first = list.substr(0, list.find_first_of("\r\n"));
+    std::string firstName = first.substr(first.find_last_of("\\/") + 1);
+    std::string firstPath = sources.Path() + "Script/" + firstName;
+    std::string firstSource = ReadFile(firstPath);
+    ASSERT_FALSE(firstSource.empty()) << first;
+    std::string skinPath = sources.Path() + "Script/guiskin.lua";
+    std::string skin = ReadFile(skinPath);
+    std::smatch colour;
+    ASSERT_TRUE(std::regex_search(skin, colour, std::regex("BKCOLOR = \"[0-9, ]+\""))) << skin;
+    const uint32_t kMagenta = 0xC800C8;
+    std::string changedSkin = colour.prefix().str() + "BKCOLOR = \"255,200,0,200\"" + colour.suffix().str();
+    int errorLine = 1 + static_cast<int>(std::count(firstSource.begin(), firstSource.end(), '\n'));
+    std::string broken = firstSource + (firstSource.back() == '\n' ? "" : "\n") + "@@ not lua\n";
+    if (firstSource.back() != '\n')
+        ++errorLine;
+
+    ReloadRun run({
+                      [&] { CTQHallFolder::SetRoot(sources.Path()); },
+                      [&] { WriteFile(skinPath, changedSkin); },
+                      [&] { WriteFile(firstPath, broken); },
+                      [&] { WriteFile(firstPath, firstSource); },
+                  },
+                  bin);
+    CWBMainWnd::SetAuthoring(HallAuthoring{true, false, false});
+    CWBMainWnd::SetFrameHook([&run](CWBMainWnd& wnd) { run.OnFrame(wnd); });
+    CTQApp* app = nullptr;
+    ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
+    app->RunMainLoop();
+    CWBMainWnd::SetFrameHook(nullptr);
+    CWBMainWnd::SetAuthoring(HallAuthoring{});
+    CTQHallFolder::SetRoot("");
+    app->Shutdown();
+    CTQApp::DestroyInstance();
+    devserver::Stats logins = server.GetStats(devserver::kLogin);
+    devserver::Stats hall = server.GetStats(devserver::kHall);
+    server.Stop();
+    platform::SetProgramDirectory("");
+
+    const std::vector<Shot>& shots = run.Shots();
+    ASSERT_EQ(shots.size(), 5u);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        ASSERT_GE(shots[i].image.width, 1024) << i;
+        ASSERT_GE(shots[i].image.height, 724) << i;
+    }
+    const Shot& packed = shots[0];
+    const Shot& folder = shots[1];
+    const Shot& changed = shots[2];
+    const Shot& failed = shots[3];
+    const Shot& mended = shots[4];
+    int pixels = packed.image.width * packed.image.height;
+
+    // From the folder the hall draws what it draws from the packages: only what
+    // moves by the clock (particles, the star, the animation, the scroll board)
+    // may differ.
+    EXPECT_TRUE(packed.loadError.empty()) << platform::WideToUtf8(packed.loadError);
+    EXPECT_TRUE(folder.loadError.empty()) << platform::WideToUtf8(folder.loadError);
+    EXPECT_LT(Differences(packed.image, folder.image), pixels / 50);
+    // Nothing of the first hall is left, nothing is made twice.
+    EXPECT_EQ(folder.objects, packed.objects);
+
+    // The changed colour of the skin is drawn after the reload, and only then.
+    auto magenta = [&](uint32_t c) { return Near(c, kMagenta, 2); };
+    EXPECT_EQ(CountPixels(folder.image, magenta), 0);
+    EXPECT_GT(CountPixels(changed.image, magenta), 5000);
+    EXPECT_EQ(changed.objects, packed.objects);
+
+    // A syntax error: the reload reports the script by its file and line, on
+    // the screen (red text over the frame) and as the load's error.
+    std::string error = platform::WideToUtf8(failed.loadError);
+    std::string where = firstName + ":" + std::to_string(errorLine) + ":";
+    EXPECT_NE(error.find(where), std::string::npos) << error << "\nwanted " << where;
+    EXPECT_GT(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }), 30);
+    EXPECT_EQ(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) > 30,
+              CountPixels(changed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) < 30);
+
+    // Mended, the hall is back as it was before the error, with as many objects.
+    EXPECT_TRUE(mended.loadError.empty()) << platform::WideToUtf8(mended.loadError);
+    EXPECT_LT(Differences(changed.image, mended.image), pixels / 50);
+    EXPECT_EQ(mended.objects, packed.objects);
+
+    // One login, one hall connection for the whole run.
+    EXPECT_EQ(logins.logins, 1);
+    EXPECT_EQ(hall.connections, 1);
+}
+
+} // namespace
