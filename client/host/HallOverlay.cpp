@@ -1,5 +1,7 @@
 #include "host/HallOverlay.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <lua.hpp>
 
@@ -101,8 +103,9 @@ void CFrameFigures::OnFrame(double frameMs, const TQEngineFigures& engine, lua_S
             std::u16string all;
             for (const std::u16string& line : m_lines)
                 all += (all.empty() ? u"figures: " : u" | ") + line;
-            if (CTQLogManager* log = CTQLogManager::GetSingletonPtr())
-                log->LogMessage(all, LML_NORMAL);
+            // Not an error, so past the log manager to its default log.
+            if (CTQLogManager* log = CTQLogManager::GetSingletonPtr(); log != nullptr && log->GetDefaultLog())
+                log->GetDefaultLog()->LogMessage(all.c_str(), LML_NORMAL);
             m_start = now;
             m_sumMs = m_worstMs = 0.0;
             m_frames = 0;

@@ -42,10 +42,13 @@ constexpr WPARAM kFiguresKey = 0x7A; // F11
 // Frames between two looks at the hall folder (a fifth of a second at 25 fps).
 constexpr int kWatchFrames = 5;
 
+// A line of the main window's own in the log; the log manager passes on
+// errors only, so the others go to its default log themselves.
 void LogLine(const std::u16string& line, LogMessageLevel level) {
-    if (CTQLogManager* log = CTQLogManager::GetSingletonPtr();
-        log != nullptr && log->GetDefaultLog() != nullptr)
-        log->LogMessage(line, level);
+    CTQLogManager* log = CTQLogManager::GetSingletonPtr();
+    CTQLogger* logger = log != nullptr ? log->GetDefaultLog() : nullptr;
+    if (logger != nullptr)
+        logger->LogMessage(line.c_str(), level);
     else
         platform::DebugOutput(platform::WideToUtf8(line) + "\n");
 }

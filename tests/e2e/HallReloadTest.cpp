@@ -82,16 +82,25 @@ int Differences(const platform::image::Image& a, const platform::image::Image& b
     return n;
 }
 
-// The steps of the run, each a number of frames after the hall (re)loaded;
-// the frame hook takes the picture and the live objects at that frame, then
-// makes the next step's change and asks for a reload.
+// A change to make after a picture, whether the hall reloads after it, and
+// the frames until the next picture.
+struct Step {
+    std::function<void(CWBMainWnd&)> change;
+    bool reload = true;
+    // Long enough for the hall's pages, lists and glyphs to be built and drawn.
+    int frames = 12;
+};
+
+// The steps of the run: the frame hook takes the picture and the live objects
+// at a step's frame, then makes the next step's change and asks for a reload.
 class ReloadRun {
 public:
-    ReloadRun(std::vector<std::function<void()>> changes, std::string keepDir)
+    ReloadRun(std::vector<Step> changes, std::string keepDir)
         : m_changes(std::move(changes)), m_keepDir(std::move(keepDir)) {}
 
     void OnFrame(CWBMainWnd& wnd) {
-        if (++m_frame < kSettleFrames)
+        int due = m_shots.empty() ? 12 : m_changes[m_shots.size() - 1].frames;
+        if (++m_frame < due)
             return;
         m_frame = 0;
         Shot shot;
@@ -108,15 +117,15 @@ public:
             platform::PostMessage(wnd.GetWindow(), WM_CLOSE, 0, 0);
             return;
         }
-        m_changes[m_shots.size() - 1]();
-        wnd.RequestReload();
+        const Step& next = m_changes[m_shots.size() - 1];
+        next.change(wnd);
+        if (next.reload)
+            wnd.RequestReload();
     }
     const std::vector<Shot>& Shots() const { return m_shots; }
 
 private:
-    // Long enough for the hall's pages, lists and glyphs to be built and drawn.
-    static constexpr int kSettleFrames = 12;
-    std::vector<std::function<void()>> m_changes;
+    std::vector<Step> m_changes;
     std::string m_keepDir;
     std::vector<Shot> m_shots;
     int m_frame = 0;
@@ -169,13 +178,17 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     if (firstSource.back() != '\n')
         ++errorLine;
 
-    ReloadRun run({
-                      [&] { CTQHallFolder::SetRoot(sources.Path()); },
-                      [&] { WriteFile(skinPath, changedSkin); },
-                      [&] { WriteFile(firstPath, broken); },
-                      [&] { WriteFile(firstPath, firstSource); },
-                  },
-                  bin);
+    ReloadRun run(
+        {
+            {[&](CWBMainWnd&) { CTQHallFolder::SetRoot(sources.Path()); }},
+            {[&](CWBMainWnd&) { WriteFile(skinPath, changedSkin); }},
+            {[&](CWBMainWnd&) { WriteFile(firstPath, broken); }},
+            {[&](CWBMainWnd&) { WriteFile(firstPath, firstSource); }},
+            // F11: the figures over the frame, and in the log after a second.
+            {[&](CWBMainWnd& wnd) { platform::PostMessage(wnd.GetWindow(), WM_KEYDOWN, 0x7A, 0); }, false,
+             32},
+        },
+        bin);
     CWBMainWnd::SetAuthoring(HallAuthoring{true, false, false});
     CWBMainWnd::SetFrameHook([&run](CWBMainWnd& wnd) { run.OnFrame(wnd); });
     CTQApp* app = nullptr;
@@ -191,8 +204,9 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     server.Stop();
     platform::SetProgramDirectory("");
 
+    std::string log = ReadFile(dir.Path() + "log.txt");
     const std::vector<Shot>& shots = run.Shots();
-    ASSERT_EQ(shots.size(), 5u);
+    ASSERT_EQ(shots.size(), 6u);
     for (size_t i = 0; i < shots.size(); ++i) {
         ASSERT_GE(shots[i].image.width, 1024) << i;
         ASSERT_GE(shots[i].image.height, 724) << i;
@@ -232,6 +246,24 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     EXPECT_TRUE(mended.loadError.empty()) << platform::WideToUtf8(mended.loadError);
     EXPECT_LT(Differences(changed.image, mended.image), pixels / 50);
     EXPECT_EQ(mended.objects, packed.objects);
+
+    // The figures: white text on a dark box at the top left, over the frame
+    // as it was; their line in the log, which holds the whole run.
+    const Shot& figures = shots[5];
+    auto white = [](uint32_t c) { return Near(c, 0xFFFFFF, 8); };
+    auto countIn = [](const platform::image::Image& image, int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += match(Rgb(image, x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(countIn(figures.image, 4, 4, 300, 80, white),
+              countIn(mended.image, 4, 4, 300, 80, white) + 200);
+    EXPECT_NE(log.find("figures: frame "), std::string::npos);
+    EXPECT_NE(log.find("draw calls "), std::string::npos);
+    EXPECT_NE(log.find("the hall's reload failed"), std::string::npos);
+    EXPECT_LT(log.find("reloading the hall"), log.find("the hall reloaded"));
 
     // One login, one hall connection for the whole run.
     EXPECT_EQ(logins.logins, 1);
