@@ -306,13 +306,7 @@ bool RunList(lua_State* L, const char* list, unsigned size, Find find,
                 errors->push_back(text);
             continue;
         }
-        std::string name(line);
-        // A listed source name stands for its compiled chunk; a name that already
-        // names the compiled chunk stays as it is.
-        size_t lua = name.find(".lua");
-        bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
-        if (lua != std::string::npos && !compiled)
-            name = name.erase(lua, 4) + ".luac";
+        std::string name = CTQScriptFile::ListedChunkName(std::string(line));
 
         int top = lua_gettop(L);
         void* data = nullptr;
@@ -359,6 +353,14 @@ bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size
     return RunList(L, list, size, [&packages](const char16_t* name, void** data, unsigned* dataSize) {
         return packages.PacketLoadFile(name, data, dataSize);
     });
+}
+
+std::string CTQScriptFile::ListedChunkName(std::string name) {
+    size_t lua = name.find(".lua");
+    bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
+    if (lua != std::string::npos && !compiled)
+        name = name.erase(lua, 4) + ".luac";
+    return name;
 }
 
 bool CTQScriptFile::ReadListFile(const char* path, std::vector<std::string>& names) {
