@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Path.h"
+
 namespace {
 
 // FNV-1a over the bytes given.
@@ -14,6 +16,11 @@ void Mix(uint64_t& hash, const void* data, size_t size) {
         hash *= 1099511628211ull;
     }
 }
+
+// Files up to this size are compared by their bytes as well: the clock that
+// stamps modification times is coarse, and a script edited twice within one of
+// its steps may keep its size and its time.
+constexpr uintmax_t kReadBelow = 256 * 1024;
 
 } // namespace
 
@@ -42,10 +49,13 @@ uint64_t CHallFolderWatch::Signature() const {
     // The directory's order is not stable across looks.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
     uint64_t hash = 14695981039346656037ull;
+    std::string bytes;
     for (const Entry& e : entries) {
         Mix(hash, e.path.data(), e.path.size() + 1);
         Mix(hash, &e.size, sizeof e.size);
         Mix(hash, &e.time, sizeof e.time);
+        if (e.size < kReadBelow && platform::ReadWholeFile(e.path, bytes))
+            Mix(hash, bytes.data(), bytes.size());
     }
     return hash;
 }

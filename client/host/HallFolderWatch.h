@@ -4,8 +4,9 @@
 #include <string>
 
 // Watches a hall folder for changes (`client --hall DIR --watch`) by the names,
-// sizes and modification times of its files, read when asked (a few times a
-// second; a hall folder holds tens of files). A change is reported once the
+// sizes and modification times of its files and the bytes of the small ones
+// (scripts), read when asked (a few times a second; a hall folder holds tens
+// of files). A change is reported once the
 // folder has stayed the same for one look after it, so an editor that writes a
 // file in steps causes one reload, not one per step.
 class CHallFolderWatch {

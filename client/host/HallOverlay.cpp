@@ -142,31 +142,25 @@ void CHallOverlay::Draw(ITQEngine* engine, const std::vector<std::u16string>& fi
     std::vector<std::u16string> errorLines;
     if (!error.empty())
         errorLines = SplitLines(error, 24);
-    auto box = [&](float top, const std::vector<std::u16string>& lines) {
+    CTQColor previous = font->GetColor();
+    float top = 6.0f;
+    // One block of lines in a colour, on a dark box, below the last.
+    auto block = [&](const std::vector<std::u16string>& lines, unsigned colour) {
+        if (lines.empty())
+            return;
         float width = 0.0f;
         for (const std::u16string& line : lines)
             width = std::max(width, font->GetTextExtent(line.c_str()).width);
         engine->RenderFillRect(kLeft - 4, top - 2, kLeft + width + 4, top + kLine * lines.size() + 2,
                                0xC0000000u, 0.0f);
-    };
-    CTQColor previous = font->GetColor();
-    float top = 6.0f;
-    if (!figures.empty()) {
-        box(top, figures);
-        font->SetColor(CTQColor(0xFFFFFFFFu));
-        for (const std::u16string& line : figures) {
+        font->SetColor(CTQColor(colour));
+        for (const std::u16string& line : lines) {
             font->Draw(kLeft, top, line.c_str(), 0.0f);
             top += kLine;
         }
         top += 8.0f;
-    }
-    if (!errorLines.empty()) {
-        box(top, errorLines);
-        font->SetColor(CTQColor(0xFFFF6060u));
-        for (const std::u16string& line : errorLines) {
-            font->Draw(kLeft, top, line.c_str(), 0.0f);
-            top += kLine;
-        }
-    }
+    };
+    block(figures, 0xFFFFFFFFu);
+    block(errorLines, 0xFFFF6060u);
     font->SetColor(previous);
 }

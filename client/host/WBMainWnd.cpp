@@ -150,8 +150,6 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     if (g_authoring.reloadKey && CTQLogManager::GetSingletonPtr() == nullptr)
         m_keptLog = std::make_unique<CTQLogManager>();
     m_figures.SetOn(g_authoring.figures);
-    if (g_authoring.watch && CTQHallFolder::IsSet())
-        m_watch = std::make_unique<CHallFolderWatch>(CTQHallFolder::GetRoot());
 
     // Without a device the hall cannot run, but the connections are still made;
     // a hall whose script list is missing or fails stops here, unconnected.
@@ -212,6 +210,7 @@ bool CWBMainWnd::LoadHallScripts() {
         if (!m_engine->PacketOpen(package))
             LogUnopenedPackage(package);
     m_loadError.clear();
+    ++m_loads;
     void* data = nullptr;
     unsigned size = 0;
     if (!m_engine->PacketLoadFile(kScriptList, &data, &size)) {
@@ -285,6 +284,9 @@ bool CWBMainWnd::OnAuthorKey(WPARAM key) {
 }
 
 void CWBMainWnd::RunAuthorTasks() {
+    // The folder is watched from the first frame that has one.
+    if (g_authoring.watch && m_watch == nullptr && CTQHallFolder::IsSet())
+        m_watch = std::make_unique<CHallFolderWatch>(CTQHallFolder::GetRoot());
     if (m_watch != nullptr && --m_watchCountdown <= 0) {
         m_watchCountdown = kWatchFrames;
         if (m_watch->Changed())

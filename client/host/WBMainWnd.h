@@ -68,6 +68,8 @@ public:
     // What went wrong in the last load of the scripts; empty when nothing did.
     const std::u16string& LoadError() const { return m_loadError; }
     CFrameFigures& Figures() { return m_figures; }
+    // How often the hall's scripts were loaded (the first load and each reload).
+    int Loads() const { return m_loads; }
 
     bool OnEvent(const InputEvent&) override { return false; }
 
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<CHallFolderWatch> m_watch;
     int m_watchCountdown = 0;
     int m_errorFlushFrames = 0;
+    int m_loads = 0;
     bool m_reloadWanted = false;
     std::u16string m_loadError;
     CFrameFigures m_figures;

@@ -1,6 +1,6 @@
 tessel_test(client_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HallFolderWatchTest.cpp
   LIBS clientlib testsupport tqpackcore)
 target_include_directories(client_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 

@@ -82,11 +82,11 @@ int Differences(const platform::image::Image& a, const platform::image::Image& b
     return n;
 }
 
-// A change to make after a picture, whether the hall reloads after it, and
-// the frames until the next picture.
+// A change to make after a picture, whether the hall reloads after it (the
+// next picture waits for the reload), and the frames until the next picture.
 struct Step {
     std::function<void(CWBMainWnd&)> change;
-    bool reload = true;
+    bool reloads = true;
     // Long enough for the hall's pages, lists and glyphs to be built and drawn.
     int frames = 12;
 };
@@ -99,10 +99,22 @@ public:
         : m_changes(std::move(changes)), m_keepDir(std::move(keepDir)) {}
 
     void OnFrame(CWBMainWnd& wnd) {
-        int due = m_shots.empty() ? 12 : m_changes[m_shots.size() - 1].frames;
-        if (++m_frame < due)
+        const Step* last = m_shots.empty() ? nullptr : &m_changes[m_shots.size() - 1];
+        if (last != nullptr && last->reloads && wnd.Loads() == m_loadsAtShot) {
+            // No reload came (a watch that missed the change): the run ends.
+            if (++m_waited > kMostWaited)
+                platform::PostMessage(wnd.GetWindow(), WM_CLOSE, 0, 0);
+            return;
+        }
+        m_waited = 0;
+        if (wnd.Loads() != m_loads) {
+            m_loads = wnd.Loads();
+            m_frame = 0;
+        }
+        if (++m_frame < (last != nullptr ? last->frames : 12))
             return;
         m_frame = 0;
+        m_loadsAtShot = wnd.Loads();
         Shot shot;
         shot.objects = LiveObjects();
         shot.loadError = wnd.LoadError();
@@ -117,18 +129,19 @@ public:
             platform::PostMessage(wnd.GetWindow(), WM_CLOSE, 0, 0);
             return;
         }
-        const Step& next = m_changes[m_shots.size() - 1];
-        next.change(wnd);
-        if (next.reload)
-            wnd.RequestReload();
+        m_changes[m_shots.size() - 1].change(wnd);
     }
     const std::vector<Shot>& Shots() const { return m_shots; }
 
 private:
+    static constexpr int kMostWaited = 250;
     std::vector<Step> m_changes;
     std::string m_keepDir;
     std::vector<Shot> m_shots;
     int m_frame = 0;
+    int m_loads = 0;
+    int m_loadsAtShot = 0;
+    int m_waited = 0;
 };
 
 // The demo installation beside the test program with its hall, logged in to
@@ -136,29 +149,15 @@ private:
 // the hall's source folder: as it is, with a changed colour, with a syntax
 // error in a listed script, and with the error mended.
 TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
-    FileKey key;
-    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
     std::string bin = platform::ProgramDirectory();
-    std::string hallPackage = ReadFile(bin + "hall/Script/script.tqp");
-    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
     testsupport::TempDir dir;
     testsupport::TempDir sources;
     fs::copy(DEMO_HALL_DIR, sources.Path(), fs::copy_options::recursive);
-    platform::SetProgramDirectory(dir.Path());
-    CTQApp::DestroyInstance();
     devserver::Options options;
     ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
-    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
-    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
-    dir.Write("hall/Script/script.tqp", hallPackage);
-    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
-        dir.Write(picture, ReadFile(bin + picture));
-    {
-        CTQPackageWriter login;
-        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
-    }
+    ASSERT_NO_FATAL_FAILURE(e2e::CopyDemoInstallation(dir, server.Port(devserver::kLogin)));
 
     // The first listed script gets the syntax error; the GUI page's skin the colour.
     std::string list = ReadFile(sources.Path() + "Script/GameWnd.ll");
@@ -180,16 +179,22 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
 
     ReloadRun run(
         {
-            {[&](CWBMainWnd&) { CTQHallFolder::SetRoot(sources.Path()); }},
+            {[&](CWBMainWnd& wnd) {
+                CTQHallFolder::SetRoot(sources.Path());
+                wnd.RequestReload();
+            }},
+            // From here the watch reloads on each change.
             {[&](CWBMainWnd&) { WriteFile(skinPath, changedSkin); }},
             {[&](CWBMainWnd&) { WriteFile(firstPath, broken); }},
             {[&](CWBMainWnd&) { WriteFile(firstPath, firstSource); }},
+            // F5 reloads what has not changed.
+            {[&](CWBMainWnd& wnd) { platform::PostMessage(wnd.GetWindow(), WM_KEYDOWN, 0x74, 0); }},
             // F11: the figures over the frame, and in the log after a second.
             {[&](CWBMainWnd& wnd) { platform::PostMessage(wnd.GetWindow(), WM_KEYDOWN, 0x7A, 0); }, false,
              32},
         },
         bin);
-    CWBMainWnd::SetAuthoring(HallAuthoring{true, false, false});
+    CWBMainWnd::SetAuthoring(HallAuthoring{true, true, false});
     CWBMainWnd::SetFrameHook([&run](CWBMainWnd& wnd) { run.OnFrame(wnd); });
     CTQApp* app = nullptr;
     ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
@@ -206,7 +211,7 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
 
     std::string log = ReadFile(dir.Path() + "log.txt");
     const std::vector<Shot>& shots = run.Shots();
-    ASSERT_EQ(shots.size(), 6u);
+    ASSERT_EQ(shots.size(), 7u);
     for (size_t i = 0; i < shots.size(); ++i) {
         ASSERT_GE(shots[i].image.width, 1024) << i;
         ASSERT_GE(shots[i].image.height, 724) << i;
@@ -249,7 +254,13 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
 
     // The figures: white text on a dark box at the top left, over the frame
     // as it was; their line in the log, which holds the whole run.
-    const Shot& figures = shots[5];
+    // F5: the same hall once more, nothing left of the one before.
+    const Shot& again = shots[5];
+    EXPECT_TRUE(again.loadError.empty());
+    EXPECT_LT(Differences(mended.image, again.image), pixels / 50);
+    EXPECT_EQ(again.objects, packed.objects);
+
+    const Shot& figures = shots[6];
     auto white = [](uint32_t c) { return Near(c, 0xFFFFFF, 8); };
     auto countIn = [](const platform::image::Image& image, int x1, int y1, int x2, int y2, auto match) {
         int n = 0;
