@@ -260,11 +260,10 @@ bool CWBMainWnd::ReloadHall() {
             ConnectServers(); // the first load found no script list
         // The scripts learn of the open connections as after a login; the
         // events wait in the queue for the next tick.
-        for (CWBNetConnection* connection : {static_cast<CWBNetConnection*>(CWBClientNet::Existing()),
-                                             static_cast<CWBNetConnection*>(CWBGameNet::Existing()),
-                                             static_cast<CWBNetConnection*>(CWBPicNet::Existing())})
-            if (connection != nullptr && connection->IsConnected())
-                NetReportConnectionEvent(connection->Kind(), kNetConnected);
+        for (int type : {kNetHall, kNetGame, kNetPicture})
+            if (CWBNetConnection* connection = ExistingNetConnection(type);
+                connection != nullptr && connection->IsConnected())
+                NetReportConnectionEvent(type, kNetConnected);
     }
     if (m_loadError.empty())
         LogLine(u"the hall reloaded", LML_NORMAL);
