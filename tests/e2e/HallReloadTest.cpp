@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "DemoLogin.h"
 #include "DevServer.h"
 #include "PackageWriter.h"
@@ -50,7 +52,36 @@ struct Shot {
     platform::image::Image image;
     std::map<std::string, uint64_t> objects;
     std::u16string loadError;
+    // Connection events ("connected", code 4) the hall's script received
+    // since it was (re)loaded.
+    int connected = 0;
 };
+
+// Counts, in the hall's fresh Lua state, the connection events its
+// lf_SystemMessage receives (and passes them on).
+void CountConnectionEvents(lua_State* L) {
+    if (L == nullptr)
+        return;
+    luaL_dostring(L, "connected_seen = 0\n"
+                     "local window = l_GameWnd\n"
+                     "local handler = window and window.lf_SystemMessage\n"
+                     "if handler then\n"
+                     "  window.lf_SystemMessage = function(self, a, code, b, c, text)\n"
+                     "    if code == 4 and c == 1 then connected_seen = connected_seen + 1 end\n"
+                     "    return handler(self, a, code, b, c, text)\n"
+                     "  end\n"
+                     "end\n");
+    lua_settop(L, 0);
+}
+
+int ConnectionEventsSeen(lua_State* L) {
+    if (L == nullptr)
+        return -1;
+    lua_getglobal(L, "connected_seen");
+    int seen = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : -1;
+    lua_pop(L, 1);
+    return seen;
+}
 
 uint32_t Rgb(const platform::image::Image& image, int x, int y) {
     return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
@@ -110,6 +141,9 @@ public:
         if (wnd.Loads() != m_loads) {
             m_loads = wnd.Loads();
             m_frame = 0;
+            // The first load's events came before its first frame.
+            if (m_loads > 1)
+                CountConnectionEvents(wnd.ScriptWindow().GetLua());
         }
         if (++m_frame < (last != nullptr ? last->frames : 12))
             return;
@@ -118,6 +152,7 @@ public:
         Shot shot;
         shot.objects = LiveObjects();
         shot.loadError = wnd.LoadError();
+        shot.connected = ConnectionEventsSeen(wnd.ScriptWindow().GetLua());
         std::u16string file = u"shot" + platform::Utf8ToWide(std::to_string(m_shots.size())) + u".png";
         wnd.GetEngine()->SaveScreen(file.c_str());
         std::string png = ReadFile(platform::ProgramDirectory() + platform::WideToUtf8(file));
@@ -231,6 +266,9 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     EXPECT_LT(Differences(packed.image, folder.image), pixels / 50);
     // Nothing of the first hall is left, nothing is made twice.
     EXPECT_EQ(folder.objects, packed.objects);
+    // The reloaded scripts heard of the open hall connection, as after a login.
+    for (const Shot* shot : {&folder, &changed, &mended})
+        EXPECT_EQ(shot->connected, 1) << platform::WideToUtf8(shot->loadError);
 
     // The changed colour of the skin is drawn after the reload, and only then.
     auto magenta = [&](uint32_t c) { return Near(c, kMagenta, 2); };
@@ -259,6 +297,7 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     EXPECT_TRUE(again.loadError.empty());
     EXPECT_LT(Differences(mended.image, again.image), pixels / 50);
     EXPECT_EQ(again.objects, packed.objects);
+    EXPECT_EQ(again.connected, 1);
 
     const Shot& figures = shots[6];
     auto white = [](uint32_t c) { return Near(c, 0xFFFFFF, 8); };
