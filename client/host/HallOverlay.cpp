@@ -84,8 +84,10 @@ void CFrameFigures::OnFrame(double frameMs, const TQEngineFigures& engine, lua_S
     if (!m_on)
         return;
     if (!m_started) {
+        // The first second begins with the first frame, not after it.
         m_started = true;
-        m_start = now;
+        m_start = now - std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double, std::milli>(frameMs));
         m_sumMs = m_worstMs = 0.0;
         m_frames = 0;
     }

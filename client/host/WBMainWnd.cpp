@@ -240,6 +240,7 @@ bool CWBMainWnd::ReloadHall() {
                                          ? u" from " + platform::Utf8ToWide(CTQHallFolder::GetRoot())
                                          : std::u16string()),
             LML_NORMAL);
+    auto started = CFrameFigures::Clock::now();
     RECT place{};
     platform::GetWindowRect(m_window, &place);
     // The hall goes as it goes when the client ends: the particle systems and
@@ -265,8 +266,11 @@ bool CWBMainWnd::ReloadHall() {
                 connection != nullptr && connection->IsConnected())
                 NetReportConnectionEvent(type, kNetConnected);
     }
+    m_lastFrameMs = -1.0; // the frame of the reload is not the hall's
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(CFrameFigures::Clock::now() - started).count();
     if (m_loadError.empty())
-        LogLine(u"the hall reloaded", LML_NORMAL);
+        LogLine(u"the hall reloaded in " + platform::Utf8ToWide(std::to_string(ms)) + u" ms", LML_NORMAL);
     else
         LogLine(u"the hall's reload failed; waiting for the next change:\n" + m_loadError, LML_ERROR);
     return loaded && m_loadError.empty();
@@ -374,12 +378,15 @@ void CWBMainWnd::RunFrame() {
     // Over the scene and the GUI, before the frame is presented.
     if (m_particles != nullptr)
         m_particles->RenderAll();
+    auto drawn = CFrameFigures::Clock::now();
     if (m_figures.IsOn()) {
+        // The frame's time is the last frame's whole time, its presentation
+        // included (this one's is not known before it ends), without what the
+        // figures, the hooks and the pictures took.
+        double ms = std::chrono::duration<double, std::milli>(drawn - start).count();
         TQEngineFigures figures;
         tessel::GetEngineFigures(figures);
-        auto now = CFrameFigures::Clock::now();
-        m_figures.OnFrame(std::chrono::duration<double, std::milli>(now - start).count(), figures,
-                          m_script.GetLua(), now);
+        m_figures.OnFrame(m_lastFrameMs >= 0.0 ? m_lastFrameMs : ms, figures, m_script.GetLua(), drawn);
     }
     static const std::vector<std::u16string> kNoFigures;
     m_overlay.Draw(m_engine, m_figures.IsOn() ? m_figures.Lines() : kNoFigures, m_loadError);
@@ -397,7 +404,11 @@ void CWBMainWnd::RunFrame() {
         if (g_screenshotCloses)
             platform::PostMessage(m_window, WM_CLOSE, 0, 0);
     }
+    auto presenting = CFrameFigures::Clock::now();
     m_engine->EndScene();
+    m_lastFrameMs =
+        std::chrono::duration<double, std::milli>(drawn - start).count() +
+        std::chrono::duration<double, std::milli>(CFrameFigures::Clock::now() - presenting).count();
 }
 
 // ---------------------------------------------------------------------------

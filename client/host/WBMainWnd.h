@@ -124,6 +124,7 @@ private:
     int m_watchCountdown = 0;
     int m_errorFlushFrames = 0;
     int m_loads = 0;
+    double m_lastFrameMs = -1.0; // the last frame's time, for the figures
     bool m_reloadWanted = false;
     std::u16string m_loadError;
     CFrameFigures m_figures;
