@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/FrameFigures.h"
 #include "host/HallOverlay.h"
 #include "host/TQBaseWindow.h"
 #include "platform/Window.h"
