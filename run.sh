@@ -24,7 +24,7 @@ while [[ $# -gt 0 ]]; do
     shift
   fi
 done
-set -- "${args[@]+"${args[@]}"}"
+set -- ${args[@]+"${args[@]}"}
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/setup/install-deps.sh
 cmake --preset release >/dev/null
