@@ -388,8 +388,12 @@ void CWBMainWnd::RunFrame() {
         tessel::GetEngineFigures(figures);
         m_figures.OnFrame(m_lastFrameMs >= 0.0 ? m_lastFrameMs : ms, figures, m_script.GetLua(), drawn);
     }
+    // The load's errors are shown to the author only; players see the hall as
+    // it always was, the errors in the log.
     static const std::vector<std::u16string> kNoFigures;
-    m_overlay.Draw(m_engine, m_figures.IsOn() ? m_figures.Lines() : kNoFigures, m_loadError);
+    static const std::u16string kNoError;
+    m_overlay.Draw(m_engine, m_figures.IsOn() ? m_figures.Lines() : kNoFigures,
+                   g_authoring.reloadKey ? m_loadError : kNoError);
     // A callback failing every frame: its count once a second.
     if (++m_errorFlushFrames >= 25) {
         m_errorFlushFrames = 0;
