@@ -179,6 +179,8 @@ bool CWBMainWnd::StartEngine() {
     m_engine->SetState(TQS_FPS, 25);
     m_engine->SetState(TQS_DONTSUSPEND, true);
     m_engine->SetState(TQS_TRAYICON, true);
+    // An author sees the log beside the hall: its errors and reloads.
+    m_engine->SetState(TQS_LOGWINDOW, g_authoring.reloadKey);
     m_engine->SetTrayIcon(m_smallIcon);
     m_particles = std::make_unique<CWBParticleManager>(m_engine);
     CWBParticleManager::SetCurrent(m_particles.get());

@@ -15,6 +15,8 @@
 #include "DemoLogin.h"
 #include "DevServer.h"
 #include "PackageWriter.h"
+#include "core/TQEngineImpl.h"
+#include "core/TQLogWindow.h"
 #include "host/WBMainWnd.h"
 #include "net/RDCrypt.h"
 #include "platform/Image.h"
@@ -55,7 +57,17 @@ struct Shot {
     // Connection events ("connected", code 4) the hall's script received
     // since it was (re)loaded.
     int connected = 0;
+    std::string logWindow; // the lines of the engine's log window
 };
+
+std::string LogWindowText(CWBMainWnd& wnd) {
+    auto* engine = dynamic_cast<CTQEngineImpl*>(wnd.GetEngine());
+    CTQLogWindow* log = engine != nullptr ? engine->GetLogWindow() : nullptr;
+    std::string text;
+    for (int i = 0; log != nullptr && i < log->List().GetCount(); ++i)
+        text += platform::WideToUtf8(log->List().GetText(i)) + "\n";
+    return text;
+}
 
 // Counts, in the hall's fresh Lua state, the connection events its
 // lf_SystemMessage receives (and passes them on).
@@ -153,6 +165,7 @@ public:
         shot.objects = LiveObjects();
         shot.loadError = wnd.LoadError();
         shot.connected = ConnectionEventsSeen(wnd.ScriptWindow().GetLua());
+        shot.logWindow = LogWindowText(wnd);
         std::u16string file = u"shot" + platform::Utf8ToWide(std::to_string(m_shots.size())) + u".png";
         wnd.GetEngine()->SaveScreen(file.c_str());
         std::string png = ReadFile(platform::ProgramDirectory() + platform::WideToUtf8(file));
@@ -281,6 +294,9 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     std::string error = platform::WideToUtf8(failed.loadError);
     std::string where = firstName + ":" + std::to_string(errorLine) + ":";
     EXPECT_NE(error.find(where), std::string::npos) << error << "\nwanted " << where;
+    // and in the log window beside the hall.
+    EXPECT_NE(failed.logWindow.find(where), std::string::npos) << failed.logWindow;
+    EXPECT_EQ(packed.logWindow.find(where), std::string::npos);
     EXPECT_GT(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }), 30);
     EXPECT_EQ(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) > 30,
               CountPixels(changed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) < 30);

@@ -21,4 +21,5 @@ tessel_test(e2e_hall_reload_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HallReloadTest.cpp
   LIBS clientlib devservercore tqpackcore testsupport)
 target_compile_definitions(e2e_hall_reload_tests PRIVATE DEMO_HALL_DIR="${CMAKE_SOURCE_DIR}/content/demo/hall")
+target_include_directories(e2e_hall_reload_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 add_dependencies(e2e_hall_reload_tests demo)
