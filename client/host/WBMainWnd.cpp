@@ -345,14 +345,14 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
 // The frame
 
 namespace {
-std::function<void(CWBMainWnd&)> g_frameHook;
+std::function<void(CWBMainWnd&)> g_drawnFrameHook;
 std::u16string g_screenshotFile;
 int g_screenshotFrames = 0;
 bool g_screenshotCloses = true;
 } // namespace
 
-void CWBMainWnd::SetFrameHook(std::function<void(CWBMainWnd&)> hook) {
-    g_frameHook = std::move(hook);
+void CWBMainWnd::SetDrawnFrameHook(std::function<void(CWBMainWnd&)> hook) {
+    g_drawnFrameHook = std::move(hook);
 }
 
 void CWBMainWnd::SetClosingScreenshot(std::u16string file, int frames) {
@@ -401,8 +401,11 @@ void CWBMainWnd::RunFrame() {
         m_errorFlushFrames = 0;
         m_script.Errors().Flush();
     }
-    if (g_frameHook)
-        g_frameHook(*this);
+    if (g_drawnFrameHook) {
+        // A copy: the hook may set another one.
+        auto hook = g_drawnFrameHook;
+        hook(*this);
+    }
     if (!g_screenshotFile.empty() && ++m_frames == g_screenshotFrames) {
         // Read before the frame is presented: afterwards the back buffer's
         // contents are undefined.

@@ -50,7 +50,7 @@ public:
     // Called in every frame after everything is drawn and before the frame is
     // presented (a picture taken there shows the frame): for tests and tools
     // that follow the running hall frame by frame. Empty: none.
-    static void SetFrameHook(std::function<void(CWBMainWnd&)> hook);
+    static void SetDrawnFrameHook(std::function<void(CWBMainWnd&)> hook);
 
     // Set before the window is made (client --hall DIR).
     static void SetAuthoring(const HallAuthoring& authoring);

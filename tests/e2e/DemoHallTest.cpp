@@ -25,17 +25,31 @@ namespace {
 // client logs in once per process, so the picture is taken once and every
 // test below checks its own part of it.
 void TakeHallPicture(platform::image::Image& image) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
     std::string bin = platform::ProgramDirectory();
     auto read = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
+    std::string hallPackage = read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
     testsupport::TempDir dir;
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
     devserver::Options options;
     ASSERT_NO_FATAL_FAILURE(e2e::DemoServerOptions(options));
     devserver::DevServer server(options, nullptr);
     ASSERT_TRUE(server.Start());
-    ASSERT_NO_FATAL_FAILURE(e2e::CopyDemoInstallation(dir, server.Port(devserver::kLogin)));
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
+        dir.Write(picture, read(bin + picture));
+    {
+        CTQPackageWriter login;
+        ASSERT_NO_FATAL_FAILURE(e2e::WriteAutoLogin(login, dir, server.Port(devserver::kLogin)));
+    }
     CTQApp* app = nullptr;
     ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
     CWBMainWnd::SetClosingScreenshot(u"hall.png", 10);

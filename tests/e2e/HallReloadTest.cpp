@@ -243,11 +243,11 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
         },
         bin);
     CWBMainWnd::SetAuthoring(HallAuthoring{true, true, false});
-    CWBMainWnd::SetFrameHook([&run](CWBMainWnd& wnd) { run.OnFrame(wnd); });
+    CWBMainWnd::SetDrawnFrameHook([&run](CWBMainWnd& wnd) { run.OnFrame(wnd); });
     CTQApp* app = nullptr;
     ASSERT_NO_FATAL_FAILURE(e2e::LogIn(app));
     app->RunMainLoop();
-    CWBMainWnd::SetFrameHook(nullptr);
+    CWBMainWnd::SetDrawnFrameHook(nullptr);
     CWBMainWnd::SetAuthoring(HallAuthoring{});
     CTQHallFolder::SetRoot("");
     app->Shutdown();
