@@ -297,9 +297,17 @@ TEST(HallReload, TheFolderStandsOverThePackagesAndReloadsWithoutANewLogin) {
     // and in the log window beside the hall.
     EXPECT_NE(failed.logWindow.find(where), std::string::npos) << failed.logWindow;
     EXPECT_EQ(packed.logWindow.find(where), std::string::npos);
-    EXPECT_GT(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }), 30);
-    EXPECT_EQ(CountPixels(failed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) > 30,
-              CountPixels(changed.image, [](uint32_t c) { return Near(c, 0xFF6060, 40); }) < 30);
+    // The first line of red text at the top left, where no hall draws red.
+    auto red = [](uint32_t c) { return Near(c, 0xFF6060, 40); };
+    auto firstLine = [&](const platform::image::Image& image) {
+        int n = 0;
+        for (int y = 6; y < 22; ++y)
+            for (int x = 8; x < 340; ++x)
+                n += red(Rgb(image, x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(firstLine(failed.image), firstLine(packed.image) + 30);
+    EXPECT_GT(firstLine(failed.image), firstLine(changed.image) + 30);
 
     // Mended, the hall is back as it was before the error, with as many objects.
     EXPECT_TRUE(mended.loadError.empty()) << platform::WideToUtf8(mended.loadError);
