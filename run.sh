@@ -9,7 +9,22 @@
 # SDL's offscreen driver, logs in by itself and writes pictures of the login
 # dialog and of the hall to build/release/bin/login.png and hall.png before it
 # ends.
+#
+# Arguments go to the client: "./run.sh --hall content/demo/hall [--watch]"
+# runs the demo with the hall's source folder standing over its packages (F5
+# reloads it; docs/authoring.md). The folder is taken from where run.sh is called.
 set -euo pipefail
+args=()
+while [[ $# -gt 0 ]]; do
+  if [[ "$1" == "--hall" && $# -ge 2 ]]; then
+    args+=("$1" "$(realpath -- "$2")")
+    shift 2
+  else
+    args+=("$1")
+    shift
+  fi
+done
+set -- ${args[@]+"${args[@]}"}
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/setup/install-deps.sh
 cmake --preset release >/dev/null

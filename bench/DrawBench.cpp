@@ -15,18 +15,9 @@ int main(int argc, char** argv) {
         return 1;
     ITQEngine* engine = host.Engine();
     ITexture* texture = host.Texture();
-    const float side = static_cast<float>(args.quad);
     for (int n : args.counts) {
-        std::vector<float> xs(n), ys(n);
-        for (int i = 0; i < n; ++i) {
-            xs[i] = static_cast<float>((i * 37) % 784);
-            ys[i] = static_cast<float>((i * 91) % 584);
-        }
-        double ms = host.TimeFrames(args.frames, [&] {
-            for (int i = 0; i < n; ++i)
-                engine->TextureRenderStretch(texture, xs[i], ys[i], xs[i] + side, ys[i] + side, 0.0f,
-                                             0xFFFFFFFFu);
-        });
+        drawbench::Quads quads(n, static_cast<float>(args.quad));
+        double ms = host.TimeFrames(args.frames, [&] { quads.Draw(engine, texture); });
         platform::gfx::FrameStats stats = host.Impl()->GetFrameStats();
         std::printf("engine N=%d quad=%d ms/frame=%.3f drawcalls=%u statechanges=%u primitives=%u\n", n,
                     args.quad, ms,

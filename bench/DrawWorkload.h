@@ -68,6 +68,27 @@ inline std::vector<uint8_t> TexturePng() {
     return png;
 }
 
+// The frame of the comparison: n textured, alpha-blended squares of the given
+// side at fixed places of the 800 × 600 screen, drawn from C++.
+class Quads {
+public:
+    Quads(int n, float side) : m_side(side), m_xs(n), m_ys(n) {
+        for (int i = 0; i < n; ++i) {
+            m_xs[i] = static_cast<float>((i * 37) % 784);
+            m_ys[i] = static_cast<float>((i * 91) % 584);
+        }
+    }
+    void Draw(ITQEngine* engine, ITexture* texture) const {
+        for (size_t i = 0; i < m_xs.size(); ++i)
+            engine->TextureRenderStretch(texture, m_xs[i], m_ys[i], m_xs[i] + m_side, m_ys[i] + m_side, 0.0f,
+                                         0xFFFFFFFFu);
+    }
+
+private:
+    float m_side;
+    std::vector<float> m_xs, m_ys;
+};
+
 // The host window and the engine on it, with the picture loaded as "bench.png".
 class Host {
 public:

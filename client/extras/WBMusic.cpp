@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "shell/OptionBlock.h"
 #include "shell/TQApp.h"
+#include "tessel/resources/TQHallFolder.h"
 
 struct CWBMusic::Item {
     std::unique_ptr<platform::media::Player> player;
@@ -41,7 +42,7 @@ CWBMusic::~CWBMusic() = default;
 uint32_t CWBMusic::Create(const std::u16string& path) {
     if (path.empty())
         return 0;
-    auto player = platform::media::Player::Open(platform::ResolvePath(std::u16string_view(path)));
+    auto player = platform::media::Player::Open(CTQHallFolder::ResolveFile(path));
     if (player == nullptr)
         return 0;
     auto item = std::make_unique<Item>();

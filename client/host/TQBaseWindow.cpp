@@ -101,15 +101,21 @@ bool CTQBaseWindow::FindCallback(const char* function) {
 }
 
 bool CTQBaseWindow::Call(int arguments, int results) {
-    if (lua_pcall(m_lua, arguments, results, 0) != 0) {
+    // The message handler sits under the function and its arguments, and adds
+    // the traceback while the failed frames are still there to read.
+    int handler = lua_gettop(m_lua) - arguments;
+    lua_pushcfunction(m_lua, &CScriptErrorLog::Traceback);
+    lua_insert(m_lua, handler);
+    int status = lua_pcall(m_lua, arguments, results, handler);
+    lua_remove(m_lua, handler);
+    if (status != 0) {
         std::u16string text = u"Lua error return function \uFF1A";
         if (lua_isstring(m_lua, -1) != 0) {
             size_t length = 0;
             const char* message = lua_tolstring(m_lua, -1, &length);
             text += platform::AnsiToWide(std::string_view(message, length));
         }
-        if (CTQLogManager* log = CTQLogManager::GetSingletonPtr())
-            log->LogMessage(text, LML_ERROR);
+        m_errors.Report(text);
         m_top = lua_gettop(m_lua);
         return false;
     }
@@ -312,6 +318,23 @@ bool CTQBaseWindow::LoadScriptList(const char* buffer, unsigned size) {
     // chunk, looked up in the open packages and, when missing there, in the
     // program directory.
     return CTQScriptFile::LoadListBuffer(m_lua, buffer, size);
+}
+
+bool CTQBaseWindow::LoadScriptList(const char* buffer, unsigned size, std::vector<std::string>& errors) {
+    EnsureState();
+    if (buffer == nullptr)
+        return false;
+    if (m_engine == nullptr)
+        return true;
+    return CTQScriptFile::LoadListBuffer(m_lua, buffer, size, errors);
+}
+
+void CTQBaseWindow::CloseState() {
+    m_errors.Forget();
+    if (m_lua != nullptr)
+        lua_close(m_lua);
+    m_lua = nullptr;
+    m_top = 0;
 }
 
 bool CTQBaseWindow::LoadScriptListFile(const char* path, bool createState) {

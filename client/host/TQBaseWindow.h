@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/IMessageReceiver.h"
+#include "host/ScriptErrorLog.h"
 #include "host/TQGameScript.h"
 #include "tessel/core/IEventReceiver.h"
 
@@ -41,6 +43,12 @@ public:
     bool EndRender();
 
     bool LoadScriptList(const char* buffer, unsigned size);
+    // The same, handing back the messages of the chunks that failed.
+    bool LoadScriptList(const char* buffer, unsigned size, std::vector<std::string>& errors);
+    // Closes the Lua state as the window's end does; the next LoadScriptList
+    // makes a fresh one and registers the functions in it again.
+    void CloseState();
+    CScriptErrorLog& Errors() { return m_errors; }
     bool LoadScriptListFile(const char* path, bool createState);
 
 private:
@@ -51,4 +59,5 @@ private:
 
     ITQEngine* m_engine = nullptr;
     CTQGameMain* m_gameMain = nullptr;
+    CScriptErrorLog m_errors;
 };

@@ -993,3 +993,12 @@ size_t OpenScriptFileCount() {
 size_t ScriptBufferCount() {
     return Buffers().size();
 }
+
+void CloseScriptHandles() {
+    for (auto& [handle, file] : Files())
+        std::fclose(file);
+    Files().clear();
+    for (auto& [block, size] : Buffers())
+        Allocator().Free(reinterpret_cast<void*>(block), size);
+    Buffers().clear();
+}

@@ -22,3 +22,6 @@ const char* const* GameLuaApiNames(size_t& count);
 // Open files and blocks that scripts hold, for tests.
 size_t OpenScriptFileCount();
 size_t ScriptBufferCount();
+// Closes the files and frees the blocks that scripts still hold: their Lua
+// state is closing (the hall reloads).
+void CloseScriptHandles();

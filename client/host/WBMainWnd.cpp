@@ -1,19 +1,27 @@
 #include "host/WBMainWnd.h"
 
+#include <chrono>
 #include <filesystem>
 
+#include "extras/WBMusic.h"
 #include "extras/WBParticle.h"
+#include "host/HallFolderWatch.h"
+#include "host/TQGameLuaApi.h"
 #include "host/TQGameMain.h"
 #include "host/TQPlayer.h"
 #include "login/LocalIni.h"
 #include "login/TrayMenu.h"
+#include "net/AppNetBridge.h"
 #include "net/WBNet.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/TQApp.h"
+#include "tessel/core/EngineFigures.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/ObjectRegistry.h"
 #include "tessel/foundation/TQLogManager.h"
+#include "tessel/resources/TQHallFolder.h"
 #include "tessel/resources/TQPackageFile.h"
 #include "videochat/NCVideoChat.h"
 
@@ -28,6 +36,23 @@ constexpr const char16_t* kHallPackages[] = {
 };
 constexpr const char16_t* kScriptList = u"Hall\\Script\\GameWnd.ll";
 
+HallAuthoring g_authoring;
+constexpr WPARAM kReloadKey = 0x74;  // F5
+constexpr WPARAM kFiguresKey = 0x7A; // F11
+// Frames between two looks at the hall folder (a fifth of a second at 25 fps).
+constexpr int kWatchFrames = 5;
+
+// A line of the main window's own in the log; the log manager passes on
+// errors only, so the others go to its default log themselves.
+void LogLine(const std::u16string& line, LogMessageLevel level) {
+    CTQLogManager* log = CTQLogManager::GetSingletonPtr();
+    CTQLogger* logger = log != nullptr ? log->GetDefaultLog() : nullptr;
+    if (logger != nullptr)
+        logger->LogMessage(line.c_str(), level);
+    else
+        platform::DebugOutput(platform::WideToUtf8(line) + "\n");
+}
+
 // One line naming a hall package that is there but did not open, and why: the
 // engine only answers false, so the package is read once more for its reason.
 // An installation need not ship every package, so an absent one is no error.
@@ -38,13 +63,8 @@ void LogUnopenedPackage(const char16_t* package) {
         return;
     CTQPackageFile probe;
     std::string why = probe.Open(path) ? "it opens now; it did not when the engine tried" : probe.GetError();
-    std::u16string line =
-        u"startup package " + std::u16string(package) + u" not opened: " + platform::Utf8ToWide(why);
-    if (CTQLogManager* log = CTQLogManager::GetSingletonPtr();
-        log != nullptr && log->GetDefaultLog() != nullptr)
-        log->LogMessage(line, LML_ERROR);
-    else
-        platform::DebugOutput(platform::WideToUtf8(line) + "\n");
+    LogLine(u"startup package " + std::u16string(package) + u" not opened: " + platform::Utf8ToWide(why),
+            LML_ERROR);
 }
 
 } // namespace
@@ -114,16 +134,38 @@ bool CWBMainWnd::PostRenderCallback() {
     return wnd != nullptr && wnd->m_script.EndRender();
 }
 
+void CWBMainWnd::SetAuthoring(const HallAuthoring& authoring) {
+    g_authoring = authoring;
+}
+
 void CWBMainWnd::OnCreate(HWND hwnd) {
     m_window = hwnd;
     m_gameMain = new CTQGameMain();
     m_script.SetGameMain(m_gameMain);
     m_startTime = platform::TickCount();
-    RECT client{};
-    platform::GetClientRect(hwnd, &client);
     m_smallIcon = platform::LoadDefaultIcon();
     m_videoWindow = NNVCreateClient(hwnd, 1);
+    // A hall that reloads keeps one "log.txt" for the whole run: each engine
+    // would otherwise start the file anew.
+    if (g_authoring.reloadKey && CTQLogManager::GetSingletonPtr() == nullptr)
+        m_keptLog = std::make_unique<CTQLogManager>();
+    m_figures.SetOn(g_authoring.figures);
 
+    // Without a device the hall cannot run, but the connections are still made;
+    // a hall whose script list is missing or fails stops here, unconnected.
+    if (StartEngine() && !LoadHallScripts())
+        return;
+    ConnectServers();
+    platform::CreateCaret(hwnd, 0, 0);
+    platform::SetCaretPos(100, 100);
+    // What the login dialog and the hall's loading freed (decoded pictures,
+    // script chunks) would otherwise stay resident for the hall's lifetime.
+    platform::ReturnFreeMemory();
+}
+
+bool CWBMainWnd::StartEngine() {
+    RECT client{};
+    platform::GetClientRect(m_window, &client);
     m_engine = CreateEngineObject(client.right - client.left, client.bottom - client.top, true, this);
     m_script.SetEngine(m_engine);
     m_engine->SetState(TQS_SPAREFLAG, false);
@@ -137,42 +179,128 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     m_engine->SetState(TQS_FPS, 25);
     m_engine->SetState(TQS_DONTSUSPEND, true);
     m_engine->SetState(TQS_TRAYICON, true);
+    // An author sees the log beside the hall: its errors and reloads.
+    m_engine->SetState(TQS_LOGWINDOW, g_authoring.reloadKey);
     m_engine->SetTrayIcon(m_smallIcon);
     // The desktop's tray shows the menu from the icon the engine adds.
     platform::TraySetMenu(hwnd, traymenu::Items());
     m_particles = std::make_unique<CWBParticleManager>(m_engine);
     CWBParticleManager::SetCurrent(m_particles.get());
+    return m_engine->Initiate(m_window);
+}
 
-    // Without a device the hall cannot run, but the connections are still made;
-    // a hall whose script list is missing or fails stops here, unconnected.
-    if (m_engine->Initiate(hwnd) && !LoadHallScripts())
-        return;
-    // The hall and picture connections, then the video relay.
+void CWBMainWnd::StopEngine() {
+    // What the scripts made and still hold goes with their hall, and the
+    // systems let go of their sprites, while the engine that made them lives.
+    tessel::ReleaseScriptReferences();
+    m_particles.reset();
+    if (m_engine != nullptr) {
+        m_engine->Release();
+        m_engine = nullptr;
+        m_script.SetEngine(nullptr);
+    }
+}
+
+// The hall and picture connections, then the video relay.
+void CWBMainWnd::ConnectServers() {
     CTQApp* app = CTQApp::Instance();
     CWBClientNet::Instance()->Connect(app->hallServer.c_str(), app->hallPort);
     CWBPicNet::Instance()->Connect(app->pictureServer.c_str(), app->picturePort);
     LoginToVideoRelay();
-    platform::CreateCaret(hwnd, 0, 0);
-    platform::SetCaretPos(100, 100);
-    // What the login dialog and the hall's loading freed (decoded pictures,
-    // script chunks) would otherwise stay resident for the hall's lifetime.
-    platform::ReturnFreeMemory();
 }
 
 bool CWBMainWnd::LoadHallScripts() {
     for (const char16_t* package : kHallPackages)
         if (!m_engine->PacketOpen(package))
             LogUnopenedPackage(package);
+    m_loadError.clear();
+    ++m_loads;
     void* data = nullptr;
     unsigned size = 0;
-    if (!m_engine->PacketLoadFile(kScriptList, &data, &size))
+    if (!m_engine->PacketLoadFile(kScriptList, &data, &size)) {
+        m_loadError = u"no script list " + std::u16string(kScriptList);
+        LogLine(m_loadError, LML_ERROR);
         return false;
-    if (!m_script.LoadScriptList(static_cast<const char*>(data), size))
+    }
+    std::vector<std::string> errors;
+    if (!m_script.LoadScriptList(static_cast<const char*>(data), size, errors))
         return false;
+    for (const std::string& error : errors)
+        m_loadError += (m_loadError.empty() ? u"" : u"\n") + platform::AnsiToWide(error);
+    m_script.Errors().Forget();
     m_script.InitWindow();
+    if (!m_script.Errors().Last().empty())
+        m_loadError += (m_loadError.empty() ? u"" : u"\n") + m_script.Errors().Last();
     std::u16string tip = u"游戏平台，帐号：" + LocalPlayer().NickName();
     m_engine->SetTrayTip(tip.c_str());
     return true;
+}
+
+bool CWBMainWnd::ReloadHall() {
+    if (m_window == nullptr)
+        return false;
+    m_reloadWanted = false;
+    LogLine(u"reloading the hall" + (CTQHallFolder::IsSet()
+                                         ? u" from " + platform::Utf8ToWide(CTQHallFolder::GetRoot())
+                                         : std::u16string()),
+            LML_NORMAL);
+    auto started = CFrameFigures::Clock::now();
+    RECT place{};
+    platform::GetWindowRect(m_window, &place);
+    // The hall goes as it goes when the client ends: the particle systems and
+    // the engine with all it holds, then the Lua state; and what the client
+    // keeps for the scripts: music, timers, files and blocks.
+    StopEngine();
+    m_script.CloseState();
+    CloseScriptHandles();
+    CTQApp::Instance()->Music().Clear();
+    CTQApp::Instance()->KillScriptTimers();
+
+    bool loaded = StartEngine() && LoadHallScripts();
+    // A new engine centres its window; the author's window stays where it was.
+    platform::SetWindowPos(m_window, nullptr, place.left, place.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (loaded) {
+        if (!CWBClientNet::Instance()->HasSocket())
+            ConnectServers(); // the first load found no script list
+        // The scripts learn of the open connections as after a login; the
+        // events wait in the queue for the next tick.
+        for (int type : {kNetHall, kNetGame, kNetPicture})
+            if (CWBNetConnection* connection = ExistingNetConnection(type);
+                connection != nullptr && connection->IsConnected())
+                NetReportConnectionEvent(type, kNetConnected);
+    }
+    m_lastFrameMs = -1.0; // the frame of the reload is not the hall's
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(CFrameFigures::Clock::now() - started).count();
+    if (m_loadError.empty())
+        LogLine(u"the hall reloaded in " + platform::Utf8ToWide(std::to_string(ms)) + u" ms", LML_NORMAL);
+    else
+        LogLine(u"the hall's reload failed; waiting for the next change:\n" + m_loadError, LML_ERROR);
+    return loaded && m_loadError.empty();
+}
+
+bool CWBMainWnd::OnAuthorKey(WPARAM key) {
+    if (key == kReloadKey && g_authoring.reloadKey) {
+        RequestReload();
+        return true;
+    }
+    if (key == kFiguresKey)
+        m_figures.SetOn(!m_figures.IsOn()); // the scripts see the key as well
+    return false;
+}
+
+void CWBMainWnd::RunAuthorTasks() {
+    // The folder is watched from the first frame that has one.
+    if (g_authoring.watch && m_watch == nullptr && CTQHallFolder::IsSet())
+        m_watch = std::make_unique<CHallFolderWatch>(CTQHallFolder::GetRoot());
+    if (m_watch != nullptr && --m_watchCountdown <= 0) {
+        m_watchCountdown = kWatchFrames;
+        if (m_watch->Changed())
+            m_reloadWanted = true;
+    }
+    if (m_reloadWanted)
+        ReloadHall();
 }
 
 // local.ini [Video] Type 0 logs in to the relay of the server list, type 1 to
@@ -195,13 +323,8 @@ void CWBMainWnd::OnDestroy(WPARAM wParam) {
     delete m_gameMain;
     m_gameMain = nullptr;
     m_script.SetGameMain(nullptr);
-    // The systems let go of their sprites while the engine that made them lives.
-    m_particles.reset();
-    if (m_engine != nullptr) {
-        m_engine->Release();
-        m_engine = nullptr;
-        m_script.SetEngine(nullptr);
-    }
+    m_script.Errors().Flush();
+    StopEngine();
     platform::PostQuitMessage(static_cast<int>(wParam));
     delete this; // a later Instance() starts from a fresh object
 }
@@ -227,12 +350,17 @@ void CWBMainWnd::OnTrayNotify(LPARAM lParam) {
 // The frame
 
 namespace {
+std::function<void(CWBMainWnd&)> g_drawnFrameHook;
 std::u16string g_screenshotFile;
 int g_screenshotFrames = 0;
 bool g_screenshotCloses = true;
 std::function<void(CWBMainWnd&, int)> g_frameHook;
 int g_hookedFrames = 0;
 } // namespace
+
+void CWBMainWnd::SetDrawnFrameHook(std::function<void(CWBMainWnd&)> hook) {
+    g_drawnFrameHook = std::move(hook);
+}
 
 void CWBMainWnd::SetClosingScreenshot(std::u16string file, int frames) {
     g_screenshotFile = std::move(file);
@@ -252,6 +380,7 @@ void CWBMainWnd::SetFrameHook(std::function<void(CWBMainWnd&, int frame)> hook) 
 }
 
 void CWBMainWnd::RunFrame() {
+    RunAuthorTasks();
     if (m_engine == nullptr)
         return;
     if (g_frameHook) {
@@ -259,6 +388,7 @@ void CWBMainWnd::RunFrame() {
         auto hook = g_frameHook;
         hook(*this, ++g_hookedFrames);
     }
+    auto start = CFrameFigures::Clock::now();
     uint32_t elapsed = platform::TickCount() - m_startTime;
     m_engine->Update(static_cast<float>(elapsed));
     m_engine->Clear(0);
@@ -267,6 +397,32 @@ void CWBMainWnd::RunFrame() {
     // Over the scene and the GUI, before the frame is presented.
     if (m_particles != nullptr)
         m_particles->RenderAll();
+    auto drawn = CFrameFigures::Clock::now();
+    if (m_figures.IsOn()) {
+        // The frame's time is the last frame's whole time, its presentation
+        // included (this one's is not known before it ends), without what the
+        // figures, the hooks and the pictures took.
+        double ms = std::chrono::duration<double, std::milli>(drawn - start).count();
+        TQEngineFigures figures;
+        tessel::GetEngineFigures(figures);
+        m_figures.OnFrame(m_lastFrameMs >= 0.0 ? m_lastFrameMs : ms, figures, m_script.GetLua(), drawn);
+    }
+    // The load's errors are shown to the author only; players see the hall as
+    // it always was, the errors in the log.
+    static const std::vector<std::u16string> kNoFigures;
+    static const std::u16string kNoError;
+    m_overlay.Draw(m_engine, m_figures.IsOn() ? m_figures.Lines() : kNoFigures,
+                   g_authoring.reloadKey ? m_loadError : kNoError);
+    // A callback failing every frame: its count once a second.
+    if (++m_errorFlushFrames >= 25) {
+        m_errorFlushFrames = 0;
+        m_script.Errors().Flush();
+    }
+    if (g_drawnFrameHook) {
+        // A copy: the hook may set another one.
+        auto hook = g_drawnFrameHook;
+        hook(*this);
+    }
     if (!g_screenshotFile.empty() && ++m_frames == g_screenshotFrames) {
         // Read before the frame is presented: afterwards the back buffer's
         // contents are undefined.
@@ -274,7 +430,11 @@ void CWBMainWnd::RunFrame() {
         if (g_screenshotCloses)
             platform::PostMessage(m_window, WM_CLOSE, 0, 0);
     }
+    auto presenting = CFrameFigures::Clock::now();
     m_engine->EndScene();
+    m_lastFrameMs =
+        std::chrono::duration<double, std::milli>(drawn - start).count() +
+        std::chrono::duration<double, std::milli>(CFrameFigures::Clock::now() - presenting).count();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,6 +460,10 @@ LRESULT CWBMainWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         if (CWBMainWnd* wnd = Existing())
             wnd->OnCommand(wParam);
         return 1;
+    case WM_KEYDOWN:
+        if (CWBMainWnd* wnd = Existing(); wnd != nullptr && wnd->m_window == hwnd && wnd->OnAuthorKey(wParam))
+            return 0;
+        break;
     case TQ_TRAY_MESSAGE:
         if (CWBMainWnd* wnd = Existing())
             wnd->OnTrayNotify(lParam);

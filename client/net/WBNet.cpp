@@ -66,6 +66,7 @@ int CWBNetConnection::Close() {
 }
 
 int CWBNetConnection::OnReceive(const sockline::Buffer& message) {
+    m_bytesIn += static_cast<uint64_t>(message.GetUsed());
     NetOnPacket(m_kind, message);
     return 1;
 }
@@ -74,7 +75,15 @@ int CWBNetConnection::Send(sockline::Buffer& message) {
     sockline::ClientSocket* socket = m_socket.load();
     if (socket == nullptr)
         return 0; // never connected: the library is not entered without a socket
-    return socket->SendIOData(message.GetReadBufferPtr(0), message.GetUsed());
+    int sent = socket->SendIOData(message.GetReadBufferPtr(0), message.GetUsed());
+    if (sent != 0)
+        m_bytesOut += static_cast<uint64_t>(message.GetUsed());
+    return sent;
+}
+
+bool CWBNetConnection::IsConnected() const {
+    sockline::ClientSocket* socket = m_socket.load();
+    return socket != nullptr && socket->IsConnected();
 }
 
 int CWBNetConnection::OnClosed(int flag) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -58,6 +59,11 @@ public:
     unsigned RememberedPort() const;
     // The socket, for its settings; null before the first Connect.
     sockline::ClientSocket* Socket() const { return m_socket.load(); }
+    // Whether the connection is up now.
+    bool IsConnected() const;
+    // Bytes of whole messages received and of messages handed to the socket.
+    uint64_t BytesIn() const { return m_bytesIn.load(); }
+    uint64_t BytesOut() const { return m_bytesOut.load(); }
 
 protected:
     explicit CWBNetConnection(int kind) : m_kind(kind) {}
@@ -68,6 +74,8 @@ protected:
 private:
     const int m_kind;
     std::atomic<sockline::ClientSocket*> m_socket{nullptr};
+    std::atomic<uint64_t> m_bytesIn{0};
+    std::atomic<uint64_t> m_bytesOut{0};
     mutable std::mutex m_addressLock;
     std::string m_host;
     unsigned m_port = 0;

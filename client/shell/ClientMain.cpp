@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "host/WBMainWnd.h"
 #include "login/MainDlg.h"
@@ -11,12 +12,27 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "tessel/resources/TQHallFolder.h"
 
 namespace client {
 
 bool WantsClient(const std::vector<std::string>& args) {
     for (const std::string& arg : args)
         if (arg.size() >= 2 && arg[0] == '-' && arg[1] == 'n')
+            return true;
+    return false;
+}
+
+std::string OptionValue(const std::vector<std::string>& args, const char* option) {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option)
+            return args[i + 1];
+    return std::string();
+}
+
+bool HasOption(const std::vector<std::string>& args, const char* option) {
+    for (const std::string& arg : args)
+        if (arg == option)
             return true;
     return false;
 }
@@ -30,10 +46,18 @@ bool WantsHelp(const std::vector<std::string>& args) {
 
 const char* Usage() {
     return "usage: client -n\n"
+           "       client --hall DIR [--watch]\n"
            "  -n    run the client: its login dialog, then the hall (any argument\n"
            "        beginning with -n does). Without it the client starts the updater\n"
            "        ('update -a' beside it), which starts the client with -n.\n"
+           "  --hall DIR  run the client (as -n) with the hall's source folder DIR\n"
+           "        standing over the installation: a name under Hall\\ is looked up in\n"
+           "        DIR first (any letter case), and x.lua stands for x.luac. F5 in the\n"
+           "        hall reloads it without a new login (docs/authoring.md).\n"
+           "  --watch  with --hall: any change of a file under DIR reloads the hall.\n"
            "  -h, --help  print this text and end.\n"
+           "  F11 in the hall, or TESSEL_STATS=1, shows the frame's figures over it\n"
+           "  and writes them to log.txt once a second.\n"
            "\n"
            "Runs without a display (the environment):\n"
            "  SDL_VIDEODRIVER=offscreen           windows and drawing without a screen\n"
@@ -98,10 +122,27 @@ int ClientMain(int argc, char** argv) {
         std::fputs(Usage(), stdout);
         return 0;
     }
+    // --hall DIR: the author's run, the client proper at once.
+    std::string hall = OptionValue(args, "--hall");
+    if (HasOption(args, "--hall") && hall.empty()) {
+        std::fputs("client: --hall needs the hall's folder\n", stderr);
+        return 2;
+    }
+    if (!hall.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(hall, ec)) {
+            std::fprintf(stderr, "client: the hall folder %s is not a folder\n", hall.c_str());
+            return 2;
+        }
+        CTQHallFolder::SetRoot(hall);
+    }
+    const char* stats = std::getenv("TESSEL_STATS");
+    CWBMainWnd::SetAuthoring(HallAuthoring{!hall.empty(), !hall.empty() && HasOption(args, "--watch"),
+                                           stats != nullptr && std::string(stats) == "1"});
     CTQApp* app = CTQApp::Instance();
     if (app->IsAlreadyRunning())
         return 0;
-    if (!WantsClient(args)) {
+    if (!WantsClient(args) && hall.empty()) {
         // The updater starts the client again at once; the new process must
         // find the single-instance lock free.
         app->ReleaseSingleInstance();

@@ -302,10 +302,10 @@ void CTQApp::KillTimer(int id, int key) {
     }
 }
 
-void CTQApp::KillWinTimer(int key) {
+void CTQApp::KillTimersWhere(const std::function<bool(const TimerEntry&)>& matches) {
     std::lock_guard<std::mutex> lock(m_timerLock);
     for (auto it = m_timers.begin(); it != m_timers.end();) {
-        if (it->key == key) {
+        if (matches(*it)) {
             if (it->handle != 0)
                 m_timerQueue->DeleteTimer(it->handle);
             it = m_timers.erase(it);
@@ -313,6 +313,14 @@ void CTQApp::KillWinTimer(int key) {
             ++it;
         }
     }
+}
+
+void CTQApp::KillWinTimer(int key) {
+    KillTimersWhere([key](const TimerEntry& timer) { return timer.key == key; });
+}
+
+void CTQApp::KillScriptTimers() {
+    KillTimersWhere([](const TimerEntry& timer) { return timer.id != KEEPALIVE_TIMER; });
 }
 
 size_t CTQApp::TimerCount() const {

@@ -69,6 +69,9 @@ public:
     void KillTimer(int id, int key);
     void KillWinTimer(int key);
     size_t TimerCount() const;
+    // Ends every timer the scripts started (the heartbeat goes on): their
+    // state is closing (the hall reloads).
+    void KillScriptTimers();
     // Tests shorten the heartbeat's period; the client itself never calls this.
     void SetKeepAlivePeriodForTests(unsigned periodMs) { m_keepAlivePeriod = periodMs; }
 
@@ -113,6 +116,7 @@ public:
 
 private:
     bool DispatchWindowMessages();
+    void KillTimersWhere(const std::function<bool(const TimerEntry&)>& matches);
     CTQApp();
     ~CTQApp();
     void DispatchGamePhaseRecord(ClientMessage& record);

@@ -6,6 +6,7 @@
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tessel/resources/TQHallFolder.h"
 
 // The engine's small services: paths and whole files from disk, the clipboard,
 // the mouse position, the clock and Win32 timers on the engine window.
@@ -24,7 +25,7 @@ const char16_t* CTQEngineImpl::MakePath(const char16_t* relative) {
 void* CTQEngineImpl::LoadDiskFile(const char16_t* path, unsigned* size) {
     if (path == nullptr)
         return nullptr;
-    std::string native = platform::ResolvePath(platform::WStringView(path));
+    std::string native = CTQHallFolder::ResolveFile(platform::WStringView(path));
     std::FILE* file = std::fopen(native.c_str(), "rb");
     if (file == nullptr)
         return nullptr;

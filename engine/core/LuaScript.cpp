@@ -158,3 +158,21 @@ void SetCountedResolver(const char* type, CountedResolver resolver) {
 }
 
 } // namespace tessel::lua
+
+namespace tessel {
+
+void ReleaseScriptReferences() {
+    // A drop may free other objects of the list (a sprite its texture): each
+    // is looked up again before its references go.
+    for (const ObjectRegistry::ScriptHeld& held : ObjectRegistry::ScriptHeldObjects()) {
+        const auto handle = reinterpret_cast<uintptr_t>(held.object);
+        for (uint32_t i = 0; i < held.references; ++i) {
+            IReferenceCounted* object = lua::CountedObject(held.type, handle);
+            if (object == nullptr || !ObjectRegistry::TakeScriptReference(held.object))
+                break;
+            object->Drop();
+        }
+    }
+}
+
+} // namespace tessel

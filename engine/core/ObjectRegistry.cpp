@@ -59,6 +59,20 @@ public:
 
     size_t Size() const { return m_live; }
 
+    void AppendScriptHeld(std::vector<ObjectRegistry::ScriptHeld>& out) const {
+        for (const Slot& slot : m_slots)
+            if (slot.key > kTombstone && slot.scriptReferences > 0)
+                out.push_back({reinterpret_cast<const void*>(slot.key), slot.type, slot.scriptReferences});
+    }
+
+    size_t CountOf(const char* type) const {
+        size_t count = 0;
+        for (const Slot& slot : m_slots)
+            if (slot.key > kTombstone && (slot.type == type || std::strcmp(slot.type, type) == 0))
+                ++count;
+        return count;
+    }
+
     Slot* Find(uintptr_t key) {
         if (m_slots.empty() || key <= kTombstone)
             return nullptr;
@@ -152,6 +166,26 @@ uint64_t ObjectRegistry::Count() {
     for (size_t i = 0; i < kShards; ++i) {
         std::lock_guard<std::mutex> guard(Shards()[i].lock);
         count += Shards()[i].Size();
+    }
+    return count;
+}
+
+std::vector<ObjectRegistry::ScriptHeld> ObjectRegistry::ScriptHeldObjects() {
+    std::vector<ScriptHeld> held;
+    for (size_t i = 0; i < kShards; ++i) {
+        std::lock_guard<std::mutex> guard(Shards()[i].lock);
+        Shards()[i].AppendScriptHeld(held);
+    }
+    return held;
+}
+
+uint64_t ObjectRegistry::CountOf(const char* type) {
+    if (type == nullptr)
+        return 0;
+    uint64_t count = 0;
+    for (size_t i = 0; i < kShards; ++i) {
+        std::lock_guard<std::mutex> guard(Shards()[i].lock);
+        count += Shards()[i].CountOf(type);
     }
     return count;
 }

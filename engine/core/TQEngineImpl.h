@@ -17,6 +17,7 @@ class CTQLogManager;
 class CTQLogWindow;
 class CTQTexture;
 class IScriptFile;
+struct TQEngineFigures;
 namespace platform {
 class Font;
 }
@@ -181,6 +182,8 @@ public:
     // Draw calls, primitives and the state changes that split batches, of the
     // last frame the device completed.
     platform::gfx::FrameStats GetFrameStats() const;
+    // The figures of the frame drawn so far (tessel::GetEngineFigures).
+    void CollectFigures(TQEngineFigures& out);
     // A texture is being destroyed: a primitive still queued with it is drawn
     // first, and the texture registry forgets it.
     void OnTextureDestroyed(CTQTexture* texture);

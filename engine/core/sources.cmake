@@ -8,6 +8,7 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineIni.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineFigures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineDrawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineTextures.cpp

@@ -11,6 +11,7 @@
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tessel/resources/TQHallFolder.h"
 
 namespace tessel {
 namespace {
@@ -227,6 +228,11 @@ bool IsChunk32(const char* data, size_t size) {
 int LoadLuaChunk(lua_State* L, const char* data, size_t size, const char* chunkName) {
     if (data == nullptr)
         size = 0;
+    // A chunk of the hall folder is named by its file, so that errors and
+    // tracebacks point at the source the author edits.
+    std::string shown = CTQHallFolder::ChunkName(chunkName);
+    if (chunkName != nullptr)
+        chunkName = shown.c_str();
     if (data == nullptr || !IsChunk32(data, size))
         return luaL_loadbuffer(L, data != nullptr ? data : "", size, chunkName);
     std::string native = NativeHeader();
@@ -237,7 +243,7 @@ int LoadLuaChunk(lua_State* L, const char* data, size_t size, const char* chunkN
 
 int LoadLuaChunkFile(lua_State* L, const char* name) {
     std::string shown = name != nullptr ? name : "";
-    std::string path = platform::ResolvePath(platform::AnsiToWide(shown));
+    std::string path = CTQHallFolder::ResolveFile(platform::AnsiToWide(shown));
     errno = ENOENT;
     FILE* file = shown.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {

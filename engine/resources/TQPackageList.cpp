@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "tessel/foundation/StrConvert.h"
+#include "tessel/resources/TQHallFolder.h"
 #include "tessel/resources/TQPFileLoader.h"
 
 namespace {
@@ -55,6 +57,23 @@ bool CTQPackageList::PacketRemove(const char16_t* name) {
 
 bool CTQPackageList::PackeAllRemove() {
     m_loaders.clear();
+    m_folderFiles.clear();
+    return true;
+}
+
+bool CTQPackageList::LoadFolderFile(const std::string& ansiName, void** data, unsigned* size) {
+    uint32_t id = CStrConvert::StringToId(ansiName.c_str());
+    auto cached = m_folderFiles.find(id);
+    if (cached == m_folderFiles.end()) {
+        std::string path = CTQHallFolder::Find(ansiName);
+        std::string bytes;
+        if (path.empty() || !platform::ReadWholeFile(path, bytes) || bytes.size() > 0xFFFFFFFFu)
+            return false;
+        cached = m_folderFiles.emplace(id, std::move(bytes)).first;
+    }
+    *data = cached->second.data();
+    if (size != nullptr)
+        *size = static_cast<unsigned>(cached->second.size());
     return true;
 }
 
@@ -62,6 +81,8 @@ bool CTQPackageList::PacketLoadFile(const char16_t* name, void** data, unsigned*
     std::string ansi;
     if (name == nullptr || data == nullptr || !AnsiName(name, ansi))
         return false;
+    if (CTQHallFolder::IsSet() && LoadFolderFile(ansi, data, size))
+        return true;
     uint32_t id = CStrConvert::StringToId(ansi.c_str());
     for (const auto& loader : m_loaders)
         if (loader->HasFile(id) && loader->LoadFile(ansi.c_str(), data, size))
@@ -74,6 +95,8 @@ bool CTQPackageList::PacketFreeFile(const char16_t* name) {
     if (name == nullptr || !AnsiName(name, ansi))
         return false;
     uint32_t id = CStrConvert::StringToId(ansi.c_str());
+    if (m_folderFiles.erase(id) > 0)
+        return true;
     for (const auto& loader : m_loaders) {
         if (loader->HasFile(id)) {
             loader->FreeFile(ansi.c_str());

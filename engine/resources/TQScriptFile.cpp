@@ -278,7 +278,9 @@ namespace {
 
 // Runs every chunk named in a list; `find` looks a name up in packages
 // (wide name, data and size outputs) before the disk is tried.
-template <class Find> bool RunList(lua_State* L, const char* list, unsigned size, Find find) {
+template <class Find>
+bool RunList(lua_State* L, const char* list, unsigned size, Find find,
+             std::vector<std::string>* errors = nullptr) {
     if (L == nullptr || list == nullptr || size == 0)
         return false;
     // The list usually lies in a package's cache, and a listed chunk may free it
@@ -297,16 +299,14 @@ template <class Find> bool RunList(lua_State* L, const char* list, unsigned size
         if (line.empty())
             continue;
         if (line.size() > kMaxListName) {
-            LogError("script list: line too long, skipped: " + std::string(line.substr(0, 64)) + "...");
+            std::string text =
+                "script list: line too long, skipped: " + std::string(line.substr(0, 64)) + "...";
+            LogError(text);
+            if (errors != nullptr)
+                errors->push_back(text);
             continue;
         }
-        std::string name(line);
-        // A listed source name stands for its compiled chunk; a name that already
-        // names the compiled chunk stays as it is.
-        size_t lua = name.find(".lua");
-        bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
-        if (lua != std::string::npos && !compiled)
-            name = name.erase(lua, 4) + ".luac";
+        std::string name = CTQScriptFile::ListedChunkName(std::string(line));
 
         int top = lua_gettop(L);
         void* data = nullptr;
@@ -319,7 +319,10 @@ template <class Find> bool RunList(lua_State* L, const char* list, unsigned size
             ok = CTQScriptFile::LoadFile(L, name.c_str());
         if (!ok) {
             const char* error = lua_gettop(L) > top ? lua_tostring(L, -1) : nullptr;
-            LogError("script list: " + name + ": " + (error != nullptr ? error : "failed"));
+            std::string text = "script list: " + name + ": " + (error != nullptr ? error : "failed");
+            LogError(text);
+            if (errors != nullptr)
+                errors->push_back(text);
         }
         lua_settop(L, top);
     }
@@ -335,10 +338,29 @@ bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size
     });
 }
 
+bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size,
+                                   std::vector<std::string>& errors) {
+    ITQEngine* engine = tessel::GetEngine();
+    return RunList(
+        L, list, size,
+        [engine](const char16_t* name, void** data, unsigned* dataSize) {
+            return engine != nullptr && engine->PacketLoadFile(name, data, dataSize);
+        },
+        &errors);
+}
+
 bool CTQScriptFile::LoadListBuffer(lua_State* L, const char* list, unsigned size, CTQPackageList& packages) {
     return RunList(L, list, size, [&packages](const char16_t* name, void** data, unsigned* dataSize) {
         return packages.PacketLoadFile(name, data, dataSize);
     });
+}
+
+std::string CTQScriptFile::ListedChunkName(std::string name) {
+    size_t lua = name.find(".lua");
+    bool compiled = name.size() >= 5 && name.compare(name.size() - 5, 5, ".luac") == 0;
+    if (lua != std::string::npos && !compiled)
+        name = name.erase(lua, 4) + ".luac";
+    return name;
 }
 
 bool CTQScriptFile::ReadListFile(const char* path, std::vector<std::string>& names) {

@@ -2,11 +2,12 @@
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tessel/resources/TQHallFolder.h"
 
 bool CWaveFile::Open(const char16_t* name) {
     if (name == nullptr || *name == 0)
         return false;
-    return m_source.OpenFile(platform::ResolvePath(platform::WStringView(name)));
+    return m_source.OpenFile(CTQHallFolder::ResolveFile(platform::WStringView(name)));
 }
 
 bool CWaveFile::OpenFromMemory(const void* image, size_t size) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <lua.hpp>
 #include <string>
 
@@ -129,24 +130,55 @@ TEST_F(ScriptWindowTest, GuiEventsReachTheScriptWithElementHandles) {
     EXPECT_EQ(lua_gettop(m_window.GetLua()), 0);
 }
 
-TEST_F(ScriptWindowTest, LuaErrorsAreLoggedAndTheFramesGoOn) {
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++count;
+    return count;
+}
+
+// An error repeated every frame is written once, with the chunk's name, the
+// line and the traceback of the script's frames, and then counted; another
+// error is written in full again.
+TEST_F(ScriptWindowTest, LuaErrorsAreLoggedOnceWithTracebackAndCounted) {
     testsupport::TempDir dir;
     CTQLogManager manager;
     std::u16string logPath = platform::Utf8ToWide(dir.Path() + "log.txt");
     manager.CreateLog(logPath.c_str(), true, false, true);
-    Run("l_GameWnd = {}\nframes = 0\n"
-        "function l_GameWnd:lf_FrameUpdate() frames = frames + 1; error('boom') end\n");
+    ASSERT_EQ(m_window.Attach(luaL_newstate()), true);
+    luaL_openlibs(m_window.GetLua());
+    const char* source = "l_GameWnd = {}\nframes = 0\n"
+                         "local function inner() error('boom') end\n"
+                         "function l_GameWnd:lf_FrameUpdate()\n"
+                         "  frames = frames + 1\n"
+                         "  if frames > 3 then error('other') end\n"
+                         "  inner()\n"
+                         "end\n";
+    ASSERT_EQ(luaL_loadbuffer(m_window.GetLua(), source, std::strlen(source), "@Hall/Script/hall.lua"), 0);
+    ASSERT_EQ(lua_pcall(m_window.GetLua(), 0, 0, 0), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(m_window.FrameUpdate());
     EXPECT_EQ(Global("frames"), 3);
     std::string log = testsupport::TempDir::Read(dir.Path() + "log.txt");
-    size_t count = 0;
-    for (size_t pos = log.find("Lua error return function \xEF\xBC\x9A"); pos != std::string::npos;
-         pos = log.find("Lua error return function \xEF\xBC\x9A", pos + 1))
-        ++count;
-    EXPECT_EQ(count, 3u) << log;
+    EXPECT_EQ(Occurrences(log, "Lua error return function \xEF\xBC\x9A"), 1u) << log;
     EXPECT_NE(log.find("[ERROR]"), std::string::npos);
-    EXPECT_NE(log.find("boom"), std::string::npos);
+    EXPECT_NE(log.find("Hall/Script/hall.lua:3: boom"), std::string::npos) << log;
+    EXPECT_NE(log.find("stack traceback:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hall/Script/hall.lua:3: in function 'inner'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hall/Script/hall.lua:7: in a function defined at line 4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("more time"), std::string::npos) << log; // not yet written
+
+    // Another error: the count of the first is written before it.
+    EXPECT_FALSE(m_window.FrameUpdate());
+    log = testsupport::TempDir::Read(dir.Path() + "log.txt");
+    EXPECT_EQ(Occurrences(log, "Lua error return function \xEF\xBC\x9A"), 2u) << log;
+    size_t count = log.find("the Lua error above came 2 more times");
+    ASSERT_NE(count, std::string::npos) << log;
+    EXPECT_LT(count, log.find("other")) << log;
+    EXPECT_FALSE(m_window.FrameUpdate());
+    m_window.Errors().Flush();
+    log = testsupport::TempDir::Read(dir.Path() + "log.txt");
+    EXPECT_NE(log.find("the Lua error above came 1 more time\n"), std::string::npos) << log;
     EXPECT_EQ(lua_gettop(m_window.GetLua()), 0);
 }
 

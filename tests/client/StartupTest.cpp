@@ -93,12 +93,50 @@ TEST_F(Startup, HelpPrintsTheUsageAndStartsNothing) {
         ASSERT_TRUE(platform::WaitProcess(pid, code, 20000));
         EXPECT_EQ(code, 0);
         std::string out = testsupport::TempDir::Read(outPath);
-        for (const char* word :
-             {"-n", "TESSEL_LOGIN_SCREENSHOT", "TESSEL_HALL_SCREENSHOT", "SDL_VIDEODRIVER"})
+        for (const char* word : {"-n", "--hall", "--watch", "TESSEL_STATS", "TESSEL_LOGIN_SCREENSHOT",
+                                 "TESSEL_HALL_SCREENSHOT", "SDL_VIDEODRIVER"})
             EXPECT_NE(out.find(word), std::string::npos) << word << " in:\n" << out;
         usleep(200000);
         EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
         EXPECT_FALSE(fs::exists(m_dir.Path() + "net.txt")); // the client proper did not run
+    }
+}
+
+// --hall DIR runs the client proper at once, with no updater; a missing or
+// wrong folder is refused before anything starts.
+TEST_F(Startup, HallFolderRunsTheClientWithoutTheUpdater) {
+    InstallUpdater();
+    fs::create_directories(m_dir.Path() + "myhall/Script");
+    struct Case {
+        std::vector<std::string> args;
+        int code; // -1: the client runs (and waits in its login dialog)
+    };
+    const Case cases[] = {
+        {{"--hall"}, 2},
+        {{"--hall", m_dir.Path() + "nothing"}, 2},
+        {{"--hall", m_dir.Path() + "update"}, 2}, // a file, not a folder
+        {{"--hall", m_dir.Path() + "myhall", "--watch"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        fs::remove(m_dir.Path() + "net.txt");
+        platform::ProcessId pid = platform::SpawnProcess(m_dir.Path() + "client", c.args);
+        ASSERT_NE(pid, 0);
+        int code = -1;
+        if (c.code >= 0) {
+            ASSERT_TRUE(platform::WaitProcess(pid, code, 20000));
+            EXPECT_EQ(code, c.code);
+            EXPECT_FALSE(fs::exists(m_dir.Path() + "net.txt"));
+        } else {
+            for (int i = 0; i < 500 && !fs::exists(m_dir.Path() + "net.txt"); ++i)
+                usleep(20000);
+            EXPECT_TRUE(fs::exists(m_dir.Path() + "net.txt")) << "the client proper did not run";
+            EXPECT_FALSE(platform::WaitProcess(pid, code, 300))
+                << "the client ended without its login dialog";
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            platform::WaitProcess(pid, code, 20000);
+        }
+        EXPECT_FALSE(fs::exists(m_dir.Path() + "updater-args"));
     }
 }
 

@@ -2,7 +2,7 @@
 pkg_check_modules(SDL2_CLIENT_TESTS REQUIRED IMPORTED_TARGET sdl2)
 tessel_test(client_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HostTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GamePhaseTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HallFolderWatchTest.cpp
   LIBS clientlib testsupport desktoptest tqpackcore PkgConfig::SDL2_CLIENT_TESTS)
 target_include_directories(client_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
 

@@ -12,6 +12,8 @@
 #include "DevServer.h"
 #include "PackageWriter.h"
 #include "login/MainDlg.h"
+#include "net/RDCrypt.h"
+#include "platform/Os.h"
 #include "shell/TQApp.h"
 #include "support/TempDir.h"
 
@@ -46,6 +48,26 @@ inline void WriteAutoLogin(CTQPackageWriter& login, const testsupport::TempDir& 
     config.SetLine(u"DX1", 1);
     ASSERT_TRUE(config.SaveConfig());
     CTQApp::DestroyInstance();
+}
+
+// The demo installation as the build made it beside the test program, copied
+// into `dir` (the hall's package and pictures, local.ini, game.ini) with the
+// login package and auto-login of WriteAutoLogin.
+inline void CopyDemoInstallation(const testsupport::TempDir& dir, unsigned loginPort) {
+    FileKey key;
+    ASSERT_TRUE(GetFileKey(key)) << "filekey.ini beside the test program";
+    std::string bin = platform::ProgramDirectory();
+    std::string hallPackage = testsupport::TempDir::Read(bin + "hall/Script/script.tqp");
+    ASSERT_FALSE(hallPackage.empty()) << "the demo installation beside the test program";
+    dir.Write("local.ini", "[Name]\r\nName=Demo %s\r\n");
+    dir.Write("game.ini", "[VERSION]\r\nversion=1.0\r\n");
+    dir.Write("hall/Script/script.tqp", hallPackage);
+    for (const char* picture : {"hall/Image/hall_bg.png", "hall/Image/particle.png"})
+        dir.Write(picture, testsupport::TempDir::Read(bin + picture));
+    platform::SetProgramDirectory(dir.Path());
+    CTQApp::DestroyInstance();
+    CTQPackageWriter login;
+    ASSERT_NO_FATAL_FAILURE(WriteAutoLogin(login, dir, loginPort));
 }
 
 // Starts the client and runs its login phase, which must end logged in.

@@ -35,3 +35,12 @@ tessel_test(e2e_install_tests
 target_compile_definitions(e2e_install_tests PRIVATE CMAKE_COMMAND="${CMAKE_COMMAND}"
   TESSEL_BUILD_DIR="${CMAKE_BINARY_DIR}" DEMO_LOGIN_STAGE="${CMAKE_BINARY_DIR}/content/demo/stage/login")
 add_dependencies(e2e_install_tests client update tqpack devserver democonfig demo desktop_icons)
+
+# The demo hall run from its source folder and reloaded without a new login:
+# its pictures against the packed hall's, a change, a syntax error and its fix.
+tessel_test(e2e_hall_reload_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HallReloadTest.cpp
+  LIBS clientlib devservercore tqpackcore testsupport)
+target_compile_definitions(e2e_hall_reload_tests PRIVATE DEMO_HALL_DIR="${CMAKE_SOURCE_DIR}/content/demo/hall")
+target_include_directories(e2e_hall_reload_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
+add_dependencies(e2e_hall_reload_tests demo)

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HallBuild.h"
 #include "PackageNames.h"
 #include "PackageWriter.h"
 #include "tessel/foundation/StrConvert.h"
@@ -34,6 +35,13 @@ Commands:
                       named by its path relative to ROOT
       --slash           separate folders with '/' instead of '\'
       --prefix TEXT     put TEXT before every name (e.g. "Hall\Script\")
+  build DIR -o OUT    pack a hall's source folder for release (the folder that
+                      client --hall runs): every file below DIR under "Hall\"
+                      and its path, each Lua source x.lua compiled into the
+                      chunk x.luac (keeping its lines for error messages); a
+                      source that does not compile stops the build. The
+                      installation opens OUT as hall\Script\script.tqp.
+      --prefix TEXT     another prefix than "Hall\"
   list PKG            print id, size and offset of every entry; with a source
                       of names, also the name of each entry it can match
       --names-from DIR  names of the files below DIR (as create names them;
@@ -43,7 +51,11 @@ Commands:
       -o DIR            the folder to write into
   verify PKG          check header and directory: every entry inside the file,
                       no id twice, the directory not cut short by the end of
-                      the file; exit status 1 when something is wrong
+                      the file; and list what the package's script lists name
+                      that the package does not hold; exit status 1 when
+                      something is wrong
+      --list NAME       a script list to check (default Hall\Script\GameWnd.ll,
+                        when the package holds it); may be given more than once
   id NAME...          print the id of each name
 
 Common options:
@@ -61,6 +73,8 @@ struct Options {
     std::string namesFrom;
     std::string nameList;
     std::string outDir = ".";
+    bool outGiven = false;
+    std::vector<std::string> lists;
     bool help = false;
 };
 
@@ -108,7 +122,12 @@ std::string Parse(int argc, char** argv, Options& o) {
                 return "--name-list needs a file";
         } else if (a == "-o") {
             if (!value(o.outDir))
-                return "-o needs a folder";
+                return "-o needs a folder or a file";
+            o.outGiven = true;
+        } else if (a == "--list") {
+            if (!value(v))
+                return "--list needs the name of a script list";
+            o.lists.push_back(v);
         } else if (a == "--") {
             for (++i; i < argc; ++i)
                 o.args.emplace_back(argv[i]);
@@ -188,6 +207,20 @@ int Create(const Options& o) {
     if (!writer.Write(out, error))
         return Fail(error);
     std::printf("%s: %zu files\n", out.c_str(), writer.GetCount());
+    return kOk;
+}
+
+int Build(const Options& o) {
+    if (o.args.size() != 1 || !o.outGiven)
+        return Usage("build needs a hall folder and -o OUT");
+    PackageNameOptions names = o.names;
+    if (names.prefix.empty())
+        names.prefix = names.slash ? "Hall/" : "Hall\\";
+    size_t stored = 0;
+    std::string error;
+    if (!BuildHallPackage(o.args[0], names, o.outDir, stored, error))
+        return Fail(error);
+    std::printf("%s: %zu files\n", o.outDir.c_str(), stored);
     return kOk;
 }
 
@@ -281,6 +314,45 @@ int Extract(const Options& o) {
     return status;
 }
 
+// What the package's script lists name that it does not hold; the number of
+// such names (and of lists given but missing).
+size_t VerifyScriptLists(const Options& o, CTQPackageFile& package, const std::map<uint32_t, size_t>& ids) {
+    // Names in the code page, as a list inside the package holds them.
+    auto findAnsi = [&](const std::string& ansi) -> const TQPEntry* {
+        auto found = ids.find(CStrConvert::StringToId(ansi.c_str()));
+        return found != ids.end() ? &package.GetEntries()[found->second] : nullptr;
+    };
+    // Names from the command line (UTF-8).
+    auto find = [&](const std::string& name) -> const TQPEntry* {
+        std::string ansi;
+        return NameToCodePage(name, o.names.codePage, ansi) ? findAnsi(ansi) : nullptr;
+    };
+    std::vector<std::string> lists = o.lists;
+    bool given = !lists.empty();
+    if (!given && find("Hall\\Script\\GameWnd.ll") != nullptr)
+        lists.push_back("Hall\\Script\\GameWnd.ll");
+    size_t problems = 0;
+    for (const std::string& listName : lists) {
+        const TQPEntry* entry = find(listName);
+        std::string bytes(entry != nullptr ? entry->size : 0, '\0');
+        if (entry == nullptr || !package.Read(*entry, bytes.data())) {
+            std::printf("script list %s: not in the package\n", listName.c_str());
+            ++problems;
+            continue;
+        }
+        size_t missing = 0;
+        std::vector<std::string> names = ScriptListNames(bytes);
+        for (const std::string& name : names)
+            if (findAnsi(name) == nullptr) {
+                std::printf("script list %s names %s: not in the package\n", listName.c_str(), name.c_str());
+                ++missing;
+            }
+        std::printf("script list %s: %zu names, %zu missing\n", listName.c_str(), names.size(), missing);
+        problems += missing;
+    }
+    return problems;
+}
+
 int Verify(const Options& o) {
     if (o.args.size() != 1)
         return Usage("verify needs one package");
@@ -311,6 +383,7 @@ int Verify(const Options& o) {
                     package.GetCount(), entries.size());
         ++problems;
     }
+    problems += VerifyScriptLists(o, package, seen);
     if (problems > 0) {
         std::printf("%s: %zu problems in %zu entries\n", o.args[0].c_str(), problems, entries.size());
         return kFailure;
@@ -349,6 +422,8 @@ int main(int argc, char** argv) {
         return Usage("no command given");
     if (o.command == "create")
         return Create(o);
+    if (o.command == "build")
+        return Build(o);
     if (o.command == "list")
         return List(o);
     if (o.command == "extract")

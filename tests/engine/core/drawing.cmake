@@ -2,8 +2,10 @@
 # against OpenGL on the offscreen driver.
 tessel_test(engine_drawing_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TextureTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FrameFiguresTest.cpp
   LIBS Tessel tqpackcore testsupport PkgConfig::LUA51)
-target_include_directories(engine_drawing_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine)
+# The frame's figures are held to the drawing benchmark's own frame (bench/DrawWorkload.h).
+target_include_directories(engine_drawing_tests PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/bench)
 
 # The full-screen setup needs a display with modes: the same test program once
 # more under xvfb-run, where it is installed.

@@ -19,6 +19,8 @@
 #include "tessel/foundation/StrConvert.h"
 #include "tessel/resources/TQPackageList.h"
 
+#include <lua.hpp>
+
 extern char** environ;
 
 namespace {
@@ -170,8 +172,14 @@ TEST_F(TqpackTool, PackListExtractRoundTrip) {
         EXPECT_EQ(std::string(static_cast<char*>(data), size), bytes) << path;
     }
 
+    // Sound, but its script list names a chunk the package does not hold.
     ToolResult verified = RunTqpack({"verify", pkg});
-    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_EQ(verified.status, 1) << verified.out;
+    EXPECT_NE(verified.out.find(
+                  "script list Hall\\Script\\GameWnd.ll names Hall\\Script\\a.luac: not in the package"),
+              std::string::npos)
+        << verified.out;
+    EXPECT_EQ(verified.out.find("reach past"), std::string::npos) << verified.out;
 
     // A list of names matches the same entries; unknown ids list without a name.
     dir.Write("names.txt", "HALL\\SCRIPT\\GAMEWND.LL\r\nnot\\there\n");
@@ -248,6 +256,60 @@ TEST_F(TqpackTool, ErrorsAndExitStatus) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "x.tqp")) << "a failed create leaves no package";
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "escape"));
+}
+
+// A hall's source folder packed for release: every file under "Hall\", each
+// source compiled into its chunk (lines and file name kept for messages); the
+// package's list checked against what it holds; a source that does not
+// compile stops the build with its file and line.
+TEST_F(TqpackTool, BuildPacksAHallFolderWithCompiledChunks) {
+    dir.Write("hall/Script/GameWnd.ll", "Hall\\Script\\main.lua\r\nHall\\Script\\gone.lua\r\n");
+    dir.Write("hall/Script/main.lua", "answer = 6 * 7\nfunction fail()\n  error('here')\nend\n");
+    dir.Write("hall/Image/Pic.bmp", binary);
+    std::string pkg = dir.Path() + "hall.tqp";
+    ToolResult built = RunTqpack({"build", dir.Path() + "hall", "-o", pkg});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    CTQPackageList packages;
+    ASSERT_TRUE(packages.PacketOpen(platform::Utf8ToWide(pkg).c_str()));
+    void* data = nullptr;
+    unsigned size = 0;
+    ASSERT_TRUE(packages.PacketLoadFile(u"Hall\\Image\\Pic.bmp", &data, &size));
+    EXPECT_EQ(std::string(static_cast<char*>(data), size), binary);
+    EXPECT_FALSE(packages.PacketLoadFile(u"Hall\\Script\\main.lua", &data, &size)); // stored as its chunk
+    ASSERT_TRUE(packages.PacketLoadFile(u"Hall\\Script\\main.luac", &data, &size));
+    ASSERT_GT(size, 4u);
+    EXPECT_EQ(std::string(static_cast<char*>(data), 4), LUA_SIGNATURE); // compiled, not source text
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_loadbuffer(L, static_cast<char*>(data), size, "Hall\\Script\\main.luac"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
+    lua_getglobal(L, "answer");
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_getglobal(L, "fail");
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "Hall\\Script\\main.lua:3: here");
+    lua_close(L);
+
+    ToolResult verified = RunTqpack({"verify", pkg});
+    EXPECT_EQ(verified.status, 1) << verified.out;
+    EXPECT_NE(verified.out.find("names Hall\\Script\\gone.luac: not in the package"), std::string::npos)
+        << verified.out;
+    EXPECT_EQ(verified.out.find("main.luac: not"), std::string::npos) << verified.out;
+    dir.Write("hall/Script/gone.lua", "-- here now\n");
+    ASSERT_EQ(RunTqpack({"build", dir.Path() + "hall", "-o", pkg}).status, 0);
+    verified = RunTqpack({"verify", pkg});
+    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_NE(verified.out.find("2 names, 0 missing"), std::string::npos) << verified.out;
+    ToolResult noList = RunTqpack({"verify", pkg, "--list", "Hall\\Script\\Other.ll"});
+    EXPECT_EQ(noList.status, 1) << noList.out;
+
+    dir.Write("hall/Script/broken.lua", "x = 1\nthis is not lua\n");
+    ToolResult failed = RunTqpack({"build", dir.Path() + "hall", "-o", dir.Path() + "broken.tqp"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("Hall\\Script\\broken.lua:2:"), std::string::npos) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "broken.tqp"));
+    EXPECT_EQ(RunTqpack({"build", dir.Path() + "hall"}).status, 2); // no -o
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tessel/Export.h"
 
@@ -19,6 +20,9 @@ public:
     // Whether handle is the address of a live object of exactly this type.
     static bool Contains(uintptr_t handle, const char* type);
     static uint64_t Count();
+    // The live objects of one type (a walk of the whole registry: for figures
+    // taken now and then, not for every frame).
+    static uint64_t CountOf(const char* type);
 
     // The object behind a handle, or null when the handle names no live object
     // of this type.
@@ -38,10 +42,22 @@ public:
     // hold none or the object is not live.
     static bool TakeScriptReference(const void* object);
     static uint32_t ScriptReferences(const void* object);
+    struct ScriptHeld {
+        const void* object;
+        const char* type;
+        uint32_t references;
+    };
+    // The live objects on which scripts hold references, at this moment.
+    static std::vector<ScriptHeld> ScriptHeldObjects();
 
     // A script number as a handle: 0 for anything that cannot be an address
     // (negative, fractional, not finite, out of range).
     static uintptr_t HandleFromNumber(double number);
 };
+
+// Drops every reference that scripts hold, as if each script had released
+// all it took: their Lua state is closing, and what they made and never
+// released would otherwise outlive it. Objects that others still hold live on.
+TQ_API void ReleaseScriptReferences();
 
 } // namespace tessel

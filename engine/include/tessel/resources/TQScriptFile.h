@@ -105,6 +105,14 @@ public:
     static bool LoadListBuffer(lua_State* L, const char* list, unsigned size);
     // The same with the given packages in place of the engine's.
     static bool LoadListBuffer(lua_State* L, const char* list, unsigned size, CTQPackageList& packages);
+    // The same as the engine's list loader, also handing back the message of
+    // every chunk that did not compile or run (each is logged as well).
+    static bool LoadListBuffer(lua_State* L, const char* list, unsigned size,
+                               std::vector<std::string>& errors);
+    // The chunk a line of a list names: a listed source name stands for its
+    // compiled chunk (the first ".lua" goes and ".luac" ends the name); a name
+    // of a compiled chunk, or of anything else, stays as it is.
+    static std::string ListedChunkName(std::string name);
     // Reads a list file of the system (ANSI, Windows form, resolved like
     // LoadFile): one name a line, line ends removed, empty lines skipped, lines
     // longer than a list allows reported and skipped. False when the file
