@@ -183,7 +183,7 @@ bool CWBMainWnd::StartEngine() {
     m_engine->SetState(TQS_LOGWINDOW, g_authoring.reloadKey);
     m_engine->SetTrayIcon(m_smallIcon);
     // The desktop's tray shows the menu from the icon the engine adds.
-    platform::TraySetMenu(hwnd, traymenu::Items());
+    platform::TraySetMenu(m_window, traymenu::Items());
     m_particles = std::make_unique<CWBParticleManager>(m_engine);
     CWBParticleManager::SetCurrent(m_particles.get());
     return m_engine->Initiate(m_window);
