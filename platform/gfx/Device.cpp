@@ -1,9 +1,10 @@
-// The device's state, its textures and the primitive stream shared by every device.
+// The device's state, its textures and the queue of primitives shared by every device.
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
+#include "BatchQueue.h"
 #include "platform/Gfx.h"
 
 namespace platform::gfx {
@@ -229,12 +230,10 @@ struct Device::State {
     bool depthTest = false;
     bool inScene = false;
     const Texture* texture = nullptr; // as set
-    const Texture* surface = nullptr; // what it samples: the stream's texture
+    const Texture* surface = nullptr; // what it samples: the texture or its atlas page
     Texture* target = nullptr;
-    std::vector<Vertex> stream;
-    bool streamWhite = true; // every queued vertex is opaque white
-    PrimitiveType streamType = PrimitiveType::Triangles;
-    uint64_t streamSerial = 1; // counts the draw calls issued
+    BatchQueue queue{kStreamVertices};
+    uint64_t streamSerial = 1; // counts the times the queue was issued
     FrameStats current;
     FrameStats last;
     std::unordered_set<Texture*> textures; // every texture of the device, atlas pages too
@@ -249,7 +248,7 @@ struct Device::State {
     std::vector<uint32_t> staging; // a cell on its way to the page
 
     bool InStream(const Texture& texture) const {
-        return !stream.empty() && texture.m_queuedIn == streamSerial;
+        return !queue.Empty() && texture.m_queuedIn == streamSerial;
     }
 
     int TargetWidth() const { return target ? target->Width() : setup.width; }
@@ -269,7 +268,6 @@ struct Device::State {
 
 Device::Device(const DeviceSetup& setup) : m_state(std::make_unique<State>()) {
     m_state->setup = setup;
-    m_state->stream.reserve(kStreamVertices);
     m_state->ResetDrawingState();
 }
 
@@ -283,7 +281,7 @@ Device::~Device() {
 
 void Device::ReleaseTextures() {
     State& s = *m_state;
-    s.stream.clear();
+    s.queue.Clear();
     s.texture = nullptr;
     s.surface = nullptr;
     s.remap = false;
@@ -325,13 +323,10 @@ void Device::ForgetTexture(Texture& texture) {
 
 void Device::FlushIfUsing(const Texture& texture) {
     State& s = *m_state;
-    if (s.stream.empty())
-        return;
-    // A texture on a page is in the stream only if it was drawn since the last
-    // draw call: the other cells of its page are none of its business.
-    bool inUse =
-        texture.m_page != nullptr ? s.InStream(texture) : (s.surface == &texture || s.target == &texture);
-    if (inUse)
+    // A texture is in the queue only if it was drawn since the queue was last
+    // issued: for one on a page, the other cells of its page are none of its
+    // business.
+    if (s.InStream(texture) || (s.target == &texture && !s.queue.Empty()))
         Flush();
 }
 
@@ -407,7 +402,7 @@ bool Device::GrowPage(size_t index) {
     atlas::AtlasPage& page = *s.pages[index];
     Texture& surface = *page.surface;
     // Queued primitives carry coordinates on the page as it was.
-    if (!s.stream.empty() && s.surface == &surface)
+    if (s.InStream(surface))
         Flush();
     const Texture::Native old = surface.m_native;
     const int oldSide = surface.m_width;
@@ -468,10 +463,10 @@ void Device::LeavePage(Texture& texture) {
     // An empty page goes, but the last one stays for the next small texture.
     if (page.cells > 0 || s.pages.size() == 1)
         return;
-    if (s.surface == surface) {
+    if (s.InStream(*surface))
         Flush();
+    if (s.surface == surface)
         s.surface = nullptr;
-    }
     DoDestroyTexture(*surface);
     s.textures.erase(surface);
     surface->m_device = nullptr;
@@ -493,7 +488,7 @@ bool Device::MoveOffPage(Texture& texture) {
 void Device::SelectSurface() {
     State& s = *m_state;
     const Texture* texture = s.texture;
-    ChangeState(s.surface, texture != nullptr ? texture->Surface() : nullptr);
+    s.surface = texture != nullptr ? texture->Surface() : nullptr;
     s.remap = texture != nullptr && texture->m_page != nullptr;
     if (!s.remap)
         return;
@@ -523,14 +518,6 @@ size_t Device::AtlasBytes() const {
     return bytes;
 }
 
-void Device::EndBatchForStateChange() {
-    State& s = *m_state;
-    if (s.stream.empty())
-        return;
-    s.current.stateChanges += 1;
-    Flush();
-}
-
 bool Device::Reset(const DeviceSetup& setup) {
     RecordCall(RecordedCall::Kind::Reset, [&](RecordedCall& call) {
         call.viewport = Viewport{0, 0, setup.width, setup.height, 0.0f, 1.0f};
@@ -540,7 +527,7 @@ bool Device::Reset(const DeviceSetup& setup) {
         EndScene();
     if (!SizeAllowed(setup.width, setup.height))
         return false;
-    s.stream.clear();
+    s.queue.Clear();
     if (!DoReset(setup))
         return false;
     s.setup = setup;
@@ -613,7 +600,7 @@ bool Device::SetViewport(int x, int y, int width, int height, float minZ, float 
     });
     if (!ok)
         return false;
-    ChangeState(s.viewport, v);
+    s.viewport = v;
     return true;
 }
 
@@ -644,7 +631,6 @@ void Device::SetTransform(TransformKind kind, const float m[16]) {
     Matrix& target = kind == TransformKind::View ? s.view : s.projection;
     if (target == value)
         return;
-    EndBatchForStateChange();
     target = value;
     s.combined = s.view * s.projection;
 }
@@ -656,7 +642,7 @@ Matrix Device::GetTransform(TransformKind kind) const {
 void Device::SetBlendMode(int bits) {
     bits &= kBlendColourAdd | kBlendAlpha | kBlendDepthWrite;
     RecordCall(RecordedCall::Kind::SetBlendMode, [&](RecordedCall& call) { call.value = bits; });
-    ChangeState(m_state->blend, bits);
+    m_state->blend = bits;
 }
 
 int Device::GetBlendMode() const {
@@ -665,7 +651,7 @@ int Device::GetBlendMode() const {
 
 void Device::SetDepthTest(bool on) {
     RecordCall(RecordedCall::Kind::SetDepthTest, [&](RecordedCall& call) { call.flag = on; });
-    ChangeState(m_state->depthTest, on);
+    m_state->depthTest = on;
 }
 
 bool Device::GetDepthTest() const {
@@ -716,7 +702,7 @@ void Device::SetTexture(const Texture* texture) {
     if (s.texture == texture)
         return;
     s.texture = texture;
-    // Textures of one page share the stream: only a change of surface ends it.
+    // Textures of one page share a batch: only the surface is part of its state.
     SelectSurface();
 }
 
@@ -736,8 +722,11 @@ bool Device::SetRenderTarget(Texture* target) {
     int width = target ? target->Width() : s.setup.width;
     int height = target ? target->Height() : s.setup.height;
     Viewport whole{0, 0, width, height, 0.0f, 1.0f};
-    if (target != s.target || !(whole == s.viewport))
-        EndBatchForStateChange();
+    // The queue holds batches of one target: rectangles of two are not comparable.
+    if (target != s.target && !s.queue.Empty()) {
+        s.current.stateChanges += 1;
+        Flush();
+    }
     s.target = target;
     s.viewport = whole;
     return true;
@@ -778,27 +767,37 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
                 break;
             }
     }
-    // One stream holds one kind of primitive; quads stay quads, for the device
-    // draws them through a fixed index pattern.
-    if (type != s.streamType) {
-        EndBatchForStateChange();
-        s.streamType = type;
-    }
+    BatchState state{type, s.blend, s.depthTest, s.combined, s.viewport, s.surface, s.target};
+    if (s.queue.Empty())
+        s.queue.SetTargetSize(s.TargetWidth(), s.TargetHeight());
+    // Where the primitives can reach matters only where they may join an
+    // earlier batch or others may join theirs later.
+    const size_t per = static_cast<size_t>(perPrimitive);
+    CoverRect area;
+    if (s.queue.NeedsArea(state))
+        area = PrimitiveCover(type, vertices, static_cast<size_t>(primitiveCount) * per, s.combined,
+                              s.viewport, s.TargetWidth(), s.TargetHeight());
     s.current.primitives += static_cast<uint32_t>(primitiveCount);
-    size_t per = static_cast<size_t>(perPrimitive);
     for (int done = 0; done < primitiveCount;) {
-        if (s.stream.size() + per > kStreamVertices)
+        if (s.queue.Room() < per)
             Flush();
-        size_t room = (kStreamVertices - s.stream.size()) / per;
+        bool opened = false;
+        int index = s.queue.Place(state, area, opened);
+        if (index < 0) {
+            Flush();
+            index = s.queue.Place(state, area, opened);
+        }
+        if (opened && s.queue.Batches() > 1)
+            s.current.stateChanges += 1;
+        size_t room = s.queue.Room() / per;
         int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
         const Vertex* v = vertices + static_cast<size_t>(done) * per;
         const size_t n = static_cast<size_t>(count) * per;
         // Most calls bring one quad: the vertices are copied, mapped onto the
-        // cell and checked for white in one pass, into room the stream already
-        // has (it is reserved whole), without a second walk over them.
-        const size_t first = s.stream.size();
-        s.stream.resize(first + n);
-        Vertex* out = s.stream.data() + first;
+        // cell and checked for white in one pass, into room the queue's
+        // stream already has (it is reserved whole), without a second walk
+        // over them.
+        Vertex* out = s.queue.Append(index, n);
         uint32_t all = 0xFFFFFFFFu;
         if (s.remap) {
             const float uo = s.uOffset, us = s.uScale, vo = s.vOffset, vs = s.vScale;
@@ -815,35 +814,39 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
                 out[i] = v[i];
             }
         }
-        s.streamWhite = s.streamWhite && all == 0xFFFFFFFFu;
+        if (all != 0xFFFFFFFFu)
+            s.queue.MarkColoured(index);
         done += count;
     }
     if (s.texture != nullptr)
         s.texture->m_queuedIn = s.streamSerial;
+    if (s.surface != nullptr)
+        s.surface->m_queuedIn = s.streamSerial;
 }
 
 void Device::Flush() {
     State& s = *m_state;
-    if (s.stream.empty())
+    if (s.queue.Empty())
         return;
-    Batch batch;
-    batch.type = s.streamType;
-    batch.vertices = s.stream.data();
-    batch.vertexCount = static_cast<int>(s.stream.size());
-    batch.blend = s.blend;
-    batch.depthTest = s.depthTest;
-    batch.transform = s.combined;
-    batch.viewport = s.viewport;
-    batch.texture = s.surface;
-    batch.target = s.target;
-    batch.white = s.streamWhite;
-    DoDraw(batch);
+    s.queue.Drain([&](const BatchQueue::Pending& pending, const Vertex* vertices, size_t count) {
+        Batch batch;
+        batch.type = pending.state.type;
+        batch.vertices = vertices;
+        batch.vertexCount = static_cast<int>(count);
+        batch.blend = pending.state.blend;
+        batch.depthTest = pending.state.depthTest;
+        batch.transform = pending.state.transform;
+        batch.viewport = pending.state.viewport;
+        batch.texture = pending.state.surface;
+        batch.target = pending.state.target;
+        batch.white = pending.white;
+        DoDraw(batch);
+        s.current.drawCalls += 1;
+        s.current.vertices += static_cast<uint32_t>(count);
+    });
+    // The queue holds batches of the current target only.
     if (s.target != nullptr)
         s.target->m_gpuNewer = true;
-    s.current.drawCalls += 1;
-    s.current.vertices += static_cast<uint32_t>(s.stream.size());
-    s.stream.clear();
-    s.streamWhite = true;
     s.streamSerial += 1;
 }
 
