@@ -21,9 +21,10 @@
 // primitive joins an earlier batch of its state when nothing queued after that
 // batch can reach its pixels, so the picture is the one drawn in order. The
 // batches are issued as draw calls, in order, when the render target changes,
-// a texture they use changes, the queue is full, or the scene ends (Flush). Everything runs on the thread
-// that owns the window. Present copies the back buffer to the window; on a video driver without a display
-// (offscreen, dummy) there is nothing to copy to.
+// a texture they use changes, the queue is full, or the scene ends (Flush).
+// Everything runs on the thread that owns the window. Present copies the back
+// buffer to the window; on a video driver without a display (offscreen, dummy)
+// there is nothing to copy to.
 //
 // Pixel conventions are Direct3D's: with the engine's projection, pixel (x, y)
 // is the square from (x, y) to (x + 1, y + 1), rows count from the top, texel
