@@ -7,6 +7,7 @@
 #include "host/TQPlayer.h"
 #include "login/LocalIni.h"
 #include "login/TrayMenu.h"
+#include "shell/StartupLog.h"
 #include "net/WBNet.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
@@ -143,8 +144,12 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
 
     // Without a device the hall cannot run, but the connections are still made;
     // a hall whose script list is missing or fails stops here, unconnected.
-    if (m_engine->Initiate(hwnd) && !LoadHallScripts())
+    client::MarkStartup("engine created");
+    const bool initiated = m_engine->Initiate(hwnd);
+    client::MarkStartup("engine initiated");
+    if (initiated && !LoadHallScripts())
         return;
+    client::MarkStartup("hall scripts");
     // The hall and picture connections, then the video relay.
     CTQApp* app = CTQApp::Instance();
     CWBClientNet::Instance()->Connect(app->hallServer.c_str(), app->hallPort);
@@ -258,6 +263,10 @@ void CWBMainWnd::RunFrame() {
             platform::PostMessage(m_window, WM_CLOSE, 0, 0);
     }
     m_engine->EndScene();
+    if (!m_firstFrameMarked) {
+        m_firstFrameMarked = true;
+        client::MarkStartup("first hall frame");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -75,4 +75,5 @@ private:
     uint32_t m_startTime = 0;
     HICON m_smallIcon = nullptr;
     int m_frames = 0;
+    bool m_firstFrameMarked = false; // the start-up log's last step
 };

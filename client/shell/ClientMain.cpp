@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "shell/StartupLog.h"
 #include "shell/TQApp.h"
 
 namespace client {
@@ -69,6 +70,7 @@ void MoveNewUpdaterIntoPlace() {
 } // namespace
 
 int ClientMain(int argc, char** argv) {
+    MarkStartup("main");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // A user asking for help gets it, not a running client through the updater.
     if (WantsHelp(args)) {
@@ -96,6 +98,7 @@ int ClientMain(int argc, char** argv) {
     if (const char* file = std::getenv("TESSEL_LOGIN_SCREENSHOT"); file != nullptr && *file != '\0')
         CMainDlg::SetLoginScreenshot(platform::Utf8ToWide(file));
     if (app->InitRuntime()) {
+        MarkStartup("windowing");
         RegisterLoginDialog();
         if (app->RunLoginPhase(SW_SHOWNORMAL)) {
             if (app->IsLoggedIn())

@@ -11,6 +11,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "shell/OptionBlock.h"
+#include "shell/StartupLog.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ bool CTQApp::RunLoginPhase(int showCommand) {
     }
     m_loginDialog = hwnd;
     platform::ShowWindow(hwnd, showCommand);
+    client::MarkStartup("login dialog");
     // The polling loop: it does not wait between messages, so queued records
     // (login progress from the network threads) are drained at once.
     for (;;) {
@@ -198,6 +200,7 @@ bool CTQApp::RunLoginPhase(int showCommand) {
     }
     m_loginDialog = nullptr;
     dialog->Destroy();
+    client::MarkStartup("login ended");
     return true;
 }
 
