@@ -14,7 +14,8 @@ void MarkStartup(const char* stage) {
         return;
     // steady_clock is CLOCK_MONOTONIC here.
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     char line[128];
     std::snprintf(line, sizeof line, "startup: %s %.3f\n", stage, ms);
     platform::DebugOutput(line);
