@@ -55,10 +55,24 @@ CoverRect PrimitiveCover(PrimitiveType type, const Vertex* vertices, size_t coun
     }
     if (count == 0)
         return CoverRect{};
-    double margin = separable ? 0.0 : 1.0;
-    if (type == PrimitiveType::Lines)
-        margin += 1.5;
-    CoverRect r{Below(x0 - margin), Below(y0 - margin), Above(x1 + margin), Above(y1 + margin)};
+    CoverRect r;
+    if (type == PrimitiveType::Lines && separable) {
+        // The device draws lines a pixel right and down of where the
+        // coordinates say (half a pixel more than fills, which these
+        // rectangles are measured for), one pixel wide: a line through x
+        // lights the pixels whose centres lie within half a pixel of x + 1,
+        // so at most those from ceil(x) to floor(x + 1), and the same down.
+        constexpr double eps = 1.0 / 1024;
+        r = CoverRect{static_cast<float>(std::ceil(x0 - eps) - 0.5),
+                      static_cast<float>(std::ceil(y0 - eps) - 0.5),
+                      static_cast<float>(std::floor(x1 + 1 + eps) + 0.5),
+                      static_cast<float>(std::floor(y1 + 1 + eps) + 0.5)};
+    } else {
+        double margin = separable ? 0.0 : 1.0;
+        if (type == PrimitiveType::Lines)
+            margin += 2.0;
+        r = CoverRect{Below(x0 - margin), Below(y0 - margin), Above(x1 + margin), Above(y1 + margin)};
+    }
     // Fills stop at the viewport; lines may reach past it by their margin.
     CoverRect clip = whole;
     if (type != PrimitiveType::Lines)
@@ -111,6 +125,9 @@ int BatchQueue::LastOverlapping(const CoverRect& area) const {
 }
 
 void BatchQueue::Keep(const CoverRect& area, int index) {
+    // Nothing can join a batch before the first: its areas are never asked for.
+    if (index <= 0 || area.Empty())
+        return;
     ForCells(area, [&](uint32_t cell) {
         std::vector<Kept>& kept = m_cells[cell];
         if (kept.empty())
@@ -119,41 +136,32 @@ void BatchQueue::Keep(const CoverRect& area, int index) {
     });
 }
 
-int BatchQueue::Place(const BatchState& state, const CoverRect& area, bool& opened) {
-    opened = false;
-    int index = -1;
-    if (m_open > 0) {
-        const int last = static_cast<int>(m_open) - 1;
-        if (m_batches[static_cast<size_t>(last)].state == state) {
-            index = last;
-        } else {
-            // An area that covers nothing can go anywhere.
-            const int floor = area.Empty() ? 0 : std::max(0, LastOverlapping(area));
-            for (int i = last - 1; i >= floor; --i)
-                if (m_batches[static_cast<size_t>(i)].state == state) {
-                    index = i;
-                    break;
-                }
-        }
-    }
-    if (index < 0) {
-        if (m_open == kMaxBatches)
-            return -1;
-        if (m_open == m_batches.size())
-            m_batches.emplace_back();
-        Pending& p = m_batches[m_open];
-        p.state = state;
-        p.white = true;
-        p.vertices = 0;
-        p.ranges.clear();
-        index = static_cast<int>(m_open);
-        m_open += 1;
-        opened = true;
-    }
-    // Nothing can join a batch before the first: its areas are never asked for.
-    if (index > 0 && !area.Empty())
-        Keep(area, index);
-    return index;
+int BatchQueue::Find(const BatchState& state, const CoverRect& area) const {
+    if (m_open == 0)
+        return -1;
+    const int last = static_cast<int>(m_open) - 1;
+    if (m_batches[static_cast<size_t>(last)].state == state)
+        return last;
+    // An area that covers nothing can go anywhere.
+    const int floor = area.Empty() ? 0 : std::max(0, LastOverlapping(area));
+    for (int i = last - 1; i >= floor; --i)
+        if (m_batches[static_cast<size_t>(i)].state == state)
+            return i;
+    return -1;
+}
+
+int BatchQueue::Open(const BatchState& state) {
+    if (m_open == kMaxBatches)
+        return -1;
+    if (m_open == m_batches.size())
+        m_batches.emplace_back();
+    Pending& p = m_batches[m_open];
+    p.state = state;
+    p.white = true;
+    p.vertices = 0;
+    p.ranges.clear();
+    m_open += 1;
+    return static_cast<int>(m_open) - 1;
 }
 
 Vertex* BatchQueue::Append(int index, size_t n) {

@@ -47,12 +47,11 @@ struct CoverRect {
 };
 
 // The rectangle that holds every pixel `count` primitives of `type` can light
-// through `transform` and `viewport` on a target of width × height. Fills cover
-// the pixel centres inside their outline; lines light pixels up to one and a
-// half pixels beside them (half a pixel of width, the device's shift of lines
-// onto pixel centres, rounding). Transforms that mix the axes or divide by w
-// get a margin of a pixel for rounding; vertices behind the eye cover the whole
-// target.
+// through `transform` and `viewport` on a target of width × height, in the
+// coordinates of fills (whose outlines cover the pixel centres inside them).
+// Lines count the device's shift of lines onto pixel centres and their width.
+// Transforms that mix the axes or divide by w get a margin of a pixel for
+// rounding, lines two more; vertices behind the eye cover the whole target.
 CoverRect PrimitiveCover(PrimitiveType type, const Vertex* vertices, size_t count, const Matrix& transform,
                          const Viewport& viewport, int width, int height);
 
@@ -83,11 +82,13 @@ public:
     // The target the rectangles are kept for; set while the queue is empty.
     void SetTargetSize(int width, int height);
 
-    // The batch primitives of `state` covering `area` join: the last one of
-    // that state that nothing queued after it overlaps, else a new one at the
-    // end. -1 when a new one is needed and the queue holds its most batches.
-    // `opened` tells whether a new one was opened.
-    int Place(const BatchState& state, const CoverRect& area, bool& opened);
+    // The batch primitives of `state` covering `area` can join: the last one
+    // of that state that nothing queued after it overlaps; -1 when none can.
+    int Find(const BatchState& state, const CoverRect& area) const;
+    // Opens a batch of `state` at the end; -1 when the queue holds its most.
+    int Open(const BatchState& state);
+    // Notes that primitives covering `area` went to batch `index`.
+    void Keep(const CoverRect& area, int index);
     // Room for n more vertices at the end of batch `index` (n ≤ Room()).
     Vertex* Append(int index, size_t n);
     void MarkColoured(int index) { m_batches[static_cast<size_t>(index)].white = false; }
@@ -109,7 +110,6 @@ private:
     // The highest index of a batch (after the first) whose primitives overlap
     // `area`; -1 when none does.
     int LastOverlapping(const CoverRect& area) const;
-    void Keep(const CoverRect& area, int index);
     template <class Visit> void ForCells(const CoverRect& area, Visit&& visit) const;
 
     size_t m_capacity;

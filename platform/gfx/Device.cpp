@@ -1,11 +1,14 @@
 // The device's state, its textures and the queue of primitives shared by every device.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
 #include "BatchQueue.h"
 #include "platform/Gfx.h"
+#include "platform/Os.h"
 
 namespace platform::gfx {
 namespace {
@@ -236,6 +239,11 @@ struct Device::State {
     uint64_t streamSerial = 1; // counts the times the queue was issued
     FrameStats current;
     FrameStats last;
+    uint64_t scenes = 0; // completed
+    // A white texel on an atlas page, with its border: fills without a
+    // texture draw from it where that lets them join a batch of its page.
+    std::unique_ptr<Texture> whiteCell;
+    bool whiteCellFailed = false;
     std::unordered_set<Texture*> textures; // every texture of the device, atlas pages too
 
     // The current texture's cell on its page: texture coordinates u become
@@ -507,6 +515,24 @@ void Device::SelectSurface() {
     s.vMax = 1.0f + 0.25f / h;
 }
 
+const Texture* Device::WhiteCell() {
+    State& s = *m_state;
+    if (s.whiteCell == nullptr && !s.whiteCellFailed && s.setup.textureAtlas && !s.pages.empty()) {
+        // Made once a page exists: a device without small textures never
+        // draws a fill with anything to join.
+        std::unique_ptr<Texture> white = CreateTexture(1, 1, TextureFormat::A8R8G8B8, 1);
+        if (white != nullptr && white->m_page != nullptr) {
+            white->m_pixels[0] = 0xFFFFFFFFu;
+            UploadToPage(*white);
+            s.whiteCell = std::move(white);
+        } else {
+            s.whiteCellFailed = true;
+        }
+    }
+    // A page that grew while the cell was made may have sent the queue out.
+    return s.whiteCell != nullptr && s.whiteCell->m_page != nullptr ? s.whiteCell.get() : nullptr;
+}
+
 int Device::AtlasPages() const {
     return static_cast<int>(m_state->pages.size());
 }
@@ -571,6 +597,16 @@ void Device::EndScene() {
     Flush();
     s.inScene = false;
     s.last = s.current;
+    s.scenes += 1;
+    // TESSEL_GFX_FRAME_LOG: one line of figures for every scene (bench/startup.sh).
+    static const bool log = std::getenv("TESSEL_GFX_FRAME_LOG") != nullptr;
+    if (log) {
+        char line[160];
+        std::snprintf(line, sizeof line, "gfx: frame %llu: %u draw calls, %u primitives, %d atlas pages\n",
+                      static_cast<unsigned long long>(s.scenes), s.last.drawCalls, s.last.primitives,
+                      AtlasPages());
+        DebugOutput(line);
+    }
 }
 
 bool Device::InScene() const {
@@ -781,14 +817,28 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
     for (int done = 0; done < primitiveCount;) {
         if (s.queue.Room() < per)
             Flush();
-        bool opened = false;
-        int index = s.queue.Place(state, area, opened);
-        if (index < 0) {
-            Flush();
-            index = s.queue.Place(state, area, opened);
+        int index = s.queue.Find(state, area);
+        // Fills without a texture may join a batch of an atlas page instead,
+        // drawn from its white cell: white times the vertex colour is the
+        // vertex colour, exactly.
+        bool onWhite = false;
+        if (index < 0 && state.surface == nullptr && type != PrimitiveType::Lines &&
+            (state.blend & kBlendColourAdd) == 0 && WhiteCell() != nullptr) {
+            BatchState lit = state;
+            lit.surface = s.whiteCell->m_page;
+            index = s.queue.Find(lit, area);
+            onWhite = index >= 0;
         }
-        if (opened && s.queue.Batches() > 1)
-            s.current.stateChanges += 1;
+        if (index < 0) {
+            index = s.queue.Open(state);
+            if (index < 0) {
+                Flush();
+                index = s.queue.Open(state);
+            }
+            if (s.queue.Batches() > 1)
+                s.current.stateChanges += 1;
+        }
+        s.queue.Keep(area, index);
         size_t room = s.queue.Room() / per;
         int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
         const Vertex* v = vertices + static_cast<size_t>(done) * per;
@@ -799,7 +849,21 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         // over them.
         Vertex* out = s.queue.Append(index, n);
         uint32_t all = 0xFFFFFFFFu;
-        if (s.remap) {
+        if (onWhite) {
+            const Texture& white = *s.whiteCell;
+            const float side = static_cast<float>(white.m_page->m_width);
+            const float u = (static_cast<float>(white.m_pageX) + 0.5f) / side;
+            const float w = (static_cast<float>(white.m_pageY) + 0.5f) / side;
+            for (size_t i = 0; i < n; ++i) {
+                Vertex q = v[i];
+                all &= q.col;
+                q.tx = u;
+                q.ty = w;
+                out[i] = q;
+            }
+            white.m_queuedIn = s.streamSerial;
+            white.m_page->m_queuedIn = s.streamSerial;
+        } else if (s.remap) {
             const float uo = s.uOffset, us = s.uScale, vo = s.vOffset, vs = s.vScale;
             for (size_t i = 0; i < n; ++i) {
                 Vertex q = v[i];

@@ -414,6 +414,9 @@ private:
     bool MoveOffPage(Texture& texture);
     // The surface and coordinate mapping of the current texture, after it changed.
     void SelectSurface();
+    // The white texel on an atlas page that fills may draw from; null while
+    // the device has no page.
+    const Texture* WhiteCell();
     // Records a call of `kind` while recording is on; `fill` sets its fields.
     template <class Fill> void RecordCall(RecordedCall::Kind kind, Fill&& fill) {
         if (!m_recording)

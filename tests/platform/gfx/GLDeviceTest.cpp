@@ -557,6 +557,59 @@ TEST_F(GLDeviceTest, BatchesMergedAcrossElementsDrawTheSamePixelsAsEveryPrimitiv
     EXPECT_LE(mergedCalls, 24u);
 }
 
+// Lines beside fills, at whole and fractional coordinates on either side of
+// the fill's edge: a fill drawn after the line may move before it only where
+// the two light no common pixel, so the pixels match the order drawn.
+TEST_F(GLDeviceTest, FillsBesideLinesMergeOnlyWhereTheyShareNoPixel) {
+    auto frame = [&](bool inOrder) {
+        auto draw = [&](PrimitiveType type, std::initializer_list<Vertex> v) {
+            m_device->DrawPrimitives(type, v.begin(), static_cast<int>(v.size()) / static_cast<int>(type));
+            if (inOrder)
+                m_device->Flush();
+        };
+        auto fill = [&](float x1, float y1, float x2, float y2, uint32_t col) {
+            draw(PrimitiveType::Quads, {{x1, y1, 0, col, 0, 0},
+                                        {x2, y1, 0, col, 0, 0},
+                                        {x2, y2, 0, col, 0, 0},
+                                        {x1, y2, 0, col, 0, 0}});
+        };
+        m_device->Clear(0xFF000000u, true);
+        EXPECT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(nullptr);
+        m_device->SetBlendMode(kBlendAlpha);
+        int n = 0;
+        for (float offset : {-1.5f, -1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 1.0f})
+            for (bool vertical : {true, false}) {
+                const float x = 2.0f + static_cast<float>(n % 6) * 10,
+                            y = 2.0f + static_cast<float>(n / 6) * 10;
+                const uint32_t line = 0xFF00FF00u, col = 0x80FF0000u;
+                // A fill elsewhere opens the fills' batch, then a line by the
+                // fill's left edge or by its top; each case on its own.
+                fill(62, 46, 63, 47, 0xFF808080u);
+                m_device->SetBlendMode(kBlendAlpha | kBlendColourAdd);
+                if (vertical)
+                    draw(PrimitiveType::Lines,
+                         {{x + offset, y, 0, line, 0, 0}, {x + offset, y + 7, 0, line, 0, 0}});
+                else
+                    draw(PrimitiveType::Lines,
+                         {{x, y + offset, 0, line, 0, 0}, {x + 7, y + offset, 0, line, 0, 0}});
+                m_device->SetBlendMode(kBlendAlpha);
+                fill(x, y, x + 7, y + 7, col);
+                m_device->Flush();
+                ++n;
+            }
+        m_device->EndScene();
+        return Read();
+    };
+    const std::vector<uint32_t> ordered = frame(true), merged = frame(false);
+    int differing = 0;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (merged[i] != ordered[i] && ++differing <= 5)
+            ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": " << std::hex << merged[i] << " against "
+                          << ordered[i];
+    EXPECT_EQ(differing, 0);
+}
+
 // A page that grows keeps its cells: a quad queued before the growth, and
 // quads drawn after it, show exactly their textures' texels.
 TEST_F(GLDeviceTest, TexturesOnAPageDrawTheirTexelsAcrossItsGrowth) {
