@@ -139,12 +139,12 @@ void BatchQueue::Keep(const CoverRect& area, int index) {
 int BatchQueue::Find(const BatchState& state, const CoverRect& area) const {
     if (m_open == 0)
         return -1;
+    // The earliest batch allowed: what joins a batch keeps everything drawn
+    // later from moving before that batch, so the earlier, the fewer it holds
+    // back. An area that covers nothing can go anywhere.
     const int last = static_cast<int>(m_open) - 1;
-    if (m_batches[static_cast<size_t>(last)].state == state)
-        return last;
-    // An area that covers nothing can go anywhere.
     const int floor = area.Empty() ? 0 : std::max(0, LastOverlapping(area));
-    for (int i = last - 1; i >= floor; --i)
+    for (int i = floor; i <= last; ++i)
         if (m_batches[static_cast<size_t>(i)].state == state)
             return i;
     return -1;

@@ -82,7 +82,7 @@ public:
     // The target the rectangles are kept for; set while the queue is empty.
     void SetTargetSize(int width, int height);
 
-    // The batch primitives of `state` covering `area` can join: the last one
+    // The batch primitives of `state` covering `area` can join: the first one
     // of that state that nothing queued after it overlaps; -1 when none can.
     int Find(const BatchState& state, const CoverRect& area) const;
     // Opens a batch of `state` at the end; -1 when the queue holds its most.

@@ -818,22 +818,25 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         if (s.queue.Room() < per)
             Flush();
         int index = s.queue.Find(state, area);
-        // Fills without a texture may join a batch of an atlas page instead,
-        // drawn from its white cell: white times the vertex colour is the
-        // vertex colour, exactly.
+        // Fills without a texture that find no batch of their own to join
+        // are drawn from the white cell of an atlas page instead (white times
+        // the vertex colour is the vertex colour, exactly): they join a batch
+        // of that page, or open one that the page's glyphs and pictures drawn
+        // next can join.
         bool onWhite = false;
+        BatchState lit = state;
         if (index < 0 && state.surface == nullptr && type != PrimitiveType::Lines &&
             (state.blend & kBlendColourAdd) == 0 && WhiteCell() != nullptr) {
-            BatchState lit = state;
             lit.surface = s.whiteCell->m_page;
             index = s.queue.Find(lit, area);
-            onWhite = index >= 0;
+            onWhite = true;
         }
         if (index < 0) {
-            index = s.queue.Open(state);
+            const BatchState& opened = onWhite ? lit : state;
+            index = s.queue.Open(opened);
             if (index < 0) {
                 Flush();
-                index = s.queue.Open(state);
+                index = s.queue.Open(opened);
             }
             if (s.queue.Batches() > 1)
                 s.current.stateChanges += 1;
