@@ -121,7 +121,8 @@ GLuint CompileShader(GLenum type, const std::string& source) {
     return shader;
 }
 
-GLuint LinkProgram(int mode, bool alphaTest) {
+// `release`: whether the compiler lets go of its tables after the link.
+GLuint LinkProgram(int mode, bool alphaTest, bool release) {
     std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) +
                            "\n#define ALPHA_TEST " + (alphaTest ? "1" : "0") + "\n" + kFragmentShader;
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
@@ -139,7 +140,8 @@ GLuint LinkProgram(int mode, bool alphaTest) {
     glDeleteShader(fs);
     // The compiler's own tables (Mesa keeps its built-in function library,
     // several MB, while a context may compile) are not needed between links.
-    glReleaseShaderCompiler();
+    if (release)
+        glReleaseShaderCompiler();
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -218,10 +220,11 @@ private:
     // New storage for the bound vertex buffer, with segments of at least `bytes`
     // (and never smaller than before).
     void GrowVertexBuffer(size_t bytes);
-    // The program of a colour operation and alpha test, linked on first use:
-    // each program the driver keeps costs memory, and a frame of a GUI uses
-    // two or three of them. Null when it does not link.
-    Program* ProgramFor(int mode, bool alphaTest);
+    // The program of a colour operation and alpha test, linked on first use
+    // (`release`: the compiler's tables go after the link): each program the
+    // driver keeps costs memory, and a frame of a GUI uses two or three of
+    // them. Null when it does not link.
+    Program* ProgramFor(int mode, bool alphaTest, bool release = true);
     // Draws `quads` quads from the vertex `first` on, through the quad index
     // pattern: in one run, or in runs of m_quadsPerRun.
     void DrawQuads(int quads, GLint first);
@@ -331,9 +334,14 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     m_quadsPerRun = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr ? kQuadsPerRun : 0;
     if (const char* setting = std::getenv("TESSEL_GL_QUADS_PER_RUN"); setting != nullptr && *setting != '\0')
         m_quadsPerRun = std::clamp(std::atoi(setting), 0, static_cast<int>(kMaxQuads));
-    // The program of textured draws in white, the most common, is linked now:
-    // a driver that cannot build the shaders gives no device.
-    if (ProgramFor(3, false) == nullptr)
+    // The programs every GUI draws with (textures in white, textures times
+    // the vertex colour, vertex colours alone) are linked now, with the
+    // compiler's tables kept from one link to the next and let go after the
+    // last: the first frames then link nothing, where a link costs a software
+    // driver more than a frame. A driver that cannot build the shaders gives
+    // no device; the other programs link on first use.
+    if (ProgramFor(3, false, false) == nullptr || ProgramFor(1, false, false) == nullptr ||
+        ProgramFor(0, false, true) == nullptr)
         return false;
 
     glGenVertexArrays(1, &m_vao);
@@ -555,13 +563,13 @@ void GLDevice::ApplyDepthTest(bool on) {
     m_applied.depthTest = on;
 }
 
-GLDevice::Program* GLDevice::ProgramFor(int mode, bool alphaTest) {
+GLDevice::Program* GLDevice::ProgramFor(int mode, bool alphaTest, bool release) {
     Program& program = m_programs[mode * 2 + (alphaTest ? 1 : 0)];
     if (program.id != 0)
         return &program;
     if (program.failed)
         return nullptr;
-    program.id = LinkProgram(mode, alphaTest);
+    program.id = LinkProgram(mode, alphaTest, release);
     if (program.id == 0) {
         program.failed = true;
         return nullptr;
@@ -927,6 +935,36 @@ void GLDevice::DoDestroyTexture(Texture& texture) {
 
 } // namespace
 
+namespace {
+
+// A software driver builds the code of each state's drawing on that state's
+// first draw, which costs the first frame of a GUI more than a frame: one
+// scene draws a quad in each state a GUI's frame meets first (a texture in
+// white and times a colour, colours alone), all transparent, so the back
+// buffer keeps its pixels. The texture is too large for a page, so no page
+// opens for it, and of a power-of-two size, as pages are.
+void WarmUp(Device& device) {
+    std::unique_ptr<Texture> probe = device.CreateTexture(2 * kAtlasMaxSide, 1, TextureFormat::A8R8G8B8, 1);
+    if (probe == nullptr || !device.BeginScene())
+        return;
+    auto quad = [&](uint32_t colour) {
+        const Vertex v[4] = {{0, 0, 0, colour, 0, 0},
+                             {1, 0, 0, colour, 1, 0},
+                             {1, 1, 0, colour, 1, 1},
+                             {0, 1, 0, colour, 0, 1}};
+        device.DrawPrimitives(PrimitiveType::Quads, v, 1);
+        device.Flush();
+    };
+    device.SetTexture(probe.get());
+    quad(0xFFFFFFFFu); // the texel is transparent black
+    quad(0x00FFFFFFu);
+    device.SetTexture(nullptr);
+    quad(0x00000000u);
+    device.EndScene();
+}
+
+} // namespace
+
 std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup) {
     if (setup.width <= 0 || setup.height <= 0 || setup.width > 16384 || setup.height > 16384)
         return nullptr;
@@ -938,6 +976,7 @@ std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup) {
     auto device = std::make_unique<GLDevice>(window, sdl, setup);
     if (!device->Initialise(setup))
         return nullptr;
+    WarmUp(*device);
     return device;
 }
 
