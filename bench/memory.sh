@@ -77,6 +77,10 @@ done
 
 "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 >/dev/null
 rm -f "$bin/hall-ready.png"
+# A runtime folder of its own: the client's single-instance lock lives there,
+# so a client another user of the machine runs does not end this one at once.
+mkdir -m 700 "$run/runtime"
+export XDG_RUNTIME_DIR=$run/runtime
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} TESSEL_HALL_READY=hall-ready.png \
   "$bin/client" -n >"$run/client.log" 2>&1 &
 client=$!

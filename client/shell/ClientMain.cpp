@@ -44,6 +44,9 @@ const char* Usage() {
            "                                      it opens, then ends the client\n"
            "  TESSEL_HALL_READY=<file>            the same picture, but the client runs on\n"
            "                                      (bench/memory.sh waits for it)\n"
+           "  TESSEL_STARTUP_LOG=1                prints the steps of the start-up to the\n"
+           "                                      hall's first frame with their times\n"
+           "                                      (bench/startup.sh reads them)\n"
            "File names are relative to the program directory. A login without user action\n"
            "needs auto-login in config.db (see democonfig --help).\n";
 }

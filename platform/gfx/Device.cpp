@@ -422,16 +422,19 @@ bool Device::GrowPage(size_t index) {
         surface.m_width = surface.m_height = oldSide;
         return false;
     }
+    // The old storage goes to the new one in one copy where the device can
+    // (the page's glyphs, hundreds of cells, in one call); else the cells
+    // go from their textures' own pixels, at their old places.
+    const bool copied = DoCopySurface(old, surface, oldSide);
     const Texture::Native fresh = surface.m_native;
     surface.m_native = old;
     DoDestroyTexture(surface);
     surface.m_native = fresh;
     page.Grow(oldSide);
-    // The cells go to the new storage from their textures' own pixels, at
-    // their old places.
-    for (Texture* texture : s.textures)
-        if (texture->m_page == &surface)
-            UploadToPage(*texture);
+    if (!copied)
+        for (Texture* texture : s.textures)
+            if (texture->m_page == &surface)
+                UploadToPage(*texture);
     if (s.texture != nullptr && s.texture->m_page == &surface)
         SelectSurface(); // the current texture's coordinates on the larger page
     return true;

@@ -188,6 +188,7 @@ protected:
     bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) override;
     bool DoReadTexture(Texture& texture) override;
     void DoDestroyTexture(Texture& texture) override;
+    bool DoCopySurface(const Texture::Native& from, Texture& to, int side) override;
     bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                        int rowLength) override;
     bool DoSupportsCompressed() const override { return m_s3tc && Setup().compressedTextures; }
@@ -337,9 +338,10 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     // The programs every GUI draws with (textures in white, textures times
     // the vertex colour, vertex colours alone) are linked now, with the
     // compiler's tables kept from one link to the next and let go after the
-    // last: the first frames then link nothing, where a link costs a software
-    // driver more than a frame. A driver that cannot build the shaders gives
-    // no device; the other programs link on first use.
+    // last: the first frames then link nothing, and the compiler's tables are
+    // built once rather than for each link (Mesa's heap keeps some 5 MB less
+    // at a hall). A driver that cannot build the shaders gives no device; the
+    // other programs link on first use.
     if (ProgramFor(3, false, false) == nullptr || ProgramFor(1, false, false) == nullptr ||
         ProgramFor(0, false, true) == nullptr)
         return false;
@@ -862,6 +864,28 @@ bool GLDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
     return true;
 }
 
+bool GLDevice::DoCopySurface(const Texture::Native& from, Texture& to, int side) {
+    const GLuint target = NativeOf(to).texture;
+    if (!MakeCurrent() || from.texture == 0 || target == 0)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint read = 0;
+    glGenFramebuffers(1, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.texture, 0);
+    bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        BindTexture(target);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &read);
+    m_applied.framebuffer = ~0u; // the next draw binds its framebuffer for reading and drawing again
+    return ok;
+}
+
 bool GLDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                              int rowLength) {
     Texture::Native& native = NativeOf(texture);
@@ -935,36 +959,6 @@ void GLDevice::DoDestroyTexture(Texture& texture) {
 
 } // namespace
 
-namespace {
-
-// A software driver builds the code of each state's drawing on that state's
-// first draw, which costs the first frame of a GUI more than a frame: one
-// scene draws a quad in each state a GUI's frame meets first (a texture in
-// white and times a colour, colours alone), all transparent, so the back
-// buffer keeps its pixels. The texture is too large for a page, so no page
-// opens for it, and of a power-of-two size, as pages are.
-void WarmUp(Device& device) {
-    std::unique_ptr<Texture> probe = device.CreateTexture(2 * kAtlasMaxSide, 1, TextureFormat::A8R8G8B8, 1);
-    if (probe == nullptr || !device.BeginScene())
-        return;
-    auto quad = [&](uint32_t colour) {
-        const Vertex v[4] = {{0, 0, 0, colour, 0, 0},
-                             {1, 0, 0, colour, 1, 0},
-                             {1, 1, 0, colour, 1, 1},
-                             {0, 1, 0, colour, 0, 1}};
-        device.DrawPrimitives(PrimitiveType::Quads, v, 1);
-        device.Flush();
-    };
-    device.SetTexture(probe.get());
-    quad(0xFFFFFFFFu); // the texel is transparent black
-    quad(0x00FFFFFFu);
-    device.SetTexture(nullptr);
-    quad(0x00000000u);
-    device.EndScene();
-}
-
-} // namespace
-
 std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup) {
     if (setup.width <= 0 || setup.height <= 0 || setup.width > 16384 || setup.height > 16384)
         return nullptr;
@@ -976,7 +970,6 @@ std::unique_ptr<Device> CreateGLDevice(HWND window, const DeviceSetup& setup) {
     auto device = std::make_unique<GLDevice>(window, sdl, setup);
     if (!device->Initialise(setup))
         return nullptr;
-    WarmUp(*device);
     return device;
 }
 

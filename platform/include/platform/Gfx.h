@@ -381,6 +381,10 @@ protected:
     virtual bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                                int rowLength) = 0;
     virtual bool DoSupportsCompressed() const = 0;
+    // Copies the side × side texels at the origin of the storage `from` (a
+    // surface's old storage) into the surface's storage; false when the
+    // device cannot, and the caller writes them again.
+    virtual bool DoCopySurface(const Texture::Native& from, Texture& to, int side) { return false; }
     // Called for every public call when recording is on (see RecordingDevice).
     virtual void Record(const RecordedCall& call) {}
     void EnableRecording() { m_recording = true; }

@@ -646,6 +646,20 @@ TEST_F(GLDeviceTest, TexturesOnAPageDrawTheirTexelsAcrossItsGrowth) {
         }
     EXPECT_EQ(At(p, 31, 21), 0xFF000001u);
     EXPECT_EQ(At(p, 41, 21), 0xFF000000u | static_cast<uint32_t>((icons.size() - 1) * 7 + 1));
+    // Every cell of the smaller page came to the larger one: each icon, a pixel each.
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    for (size_t k = 0; k < icons.size(); ++k) {
+        m_device->SetTexture(icons[k].get());
+        const float x = static_cast<float>(k % 32) * 2, y = static_cast<float>(k / 32) * 2;
+        TexturedQuad(x, y, x + 1, y + 1, 0.5f, 0.5f, 0.5f, 0.5f);
+    }
+    m_device->EndScene();
+    p = Read();
+    for (size_t k = 0; k < icons.size(); ++k)
+        EXPECT_EQ(At(p, static_cast<int>(k % 32) * 2, static_cast<int>(k / 32) * 2),
+                  0xFF000000u | static_cast<uint32_t>(k * 7 + 1))
+            << "icon " << k;
 }
 
 // Draws of every size, many frames running: a draw larger than any before
