@@ -6,5 +6,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GfxMath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordingDevice.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::EPOXY PkgConfig::SDL2)
