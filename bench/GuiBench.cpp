@@ -3,6 +3,7 @@
 //   first  a frame that meets 200 CJK glyphs for the first time (fresh font)
 //   gui    a static GUI of 300 elements (framed static texts and empty
 //          frames) against drawing the same fills, frames and text directly
+// and, first of all, the run's first frame with text (its time to the picture).
 // Prints one line per workload with ms/frame and draw calls per frame;
 // "--only=text", "--only=first" or "--only=gui" runs one of them (for a
 // profiler); "--shot=<file.png>" writes the text page's last frame as a PNG,
@@ -53,6 +54,26 @@ int main(int argc, char** argv) {
             }
         return !any;
     };
+
+    // The run's first frame with text: a label of the default GUI font, as a
+    // hall's first frame draws, timed until the device has drawn it (what the
+    // device has yet to make for its first textured, coloured draw counts).
+    {
+        IGUIFont* label = env->GetFont(u"DEFAULT_EFONT_1");
+        const char16_t* text = u"欢迎来到游戏大厅 Welcome";
+        label->Draw(0, 0, u"", 0.1f);
+        auto start = std::chrono::steady_clock::now();
+        engine->Clear(0xFF000000u);
+        engine->BeginScene(nullptr);
+        label->Draw(10, 10, text, 0.1f);
+        engine->EndScene();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        host.Impl()->GetDevice()->ReadBackBuffer(pixels, w, h);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("opening text frame ms=%.3f\n", ms);
+    }
 
     // Cached text.
     if (wanted("text")) {

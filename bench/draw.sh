@@ -11,9 +11,14 @@
 # 10000, 2 x 2 at N = 20000 and 50000. With N given, or with BENCH_QUAD=<side>
 # (pixels) set, one side (default 16) runs at those N (default 1000 10000).
 #
-# The three programs run BENCH_RUNS times (default 5) in turn, and each figure
-# is the median of its runs, so that a passing load spike on the machine does
-# not decide the comparison. The load average is printed before and after.
+# Beside LÖVE runs the floor (bench_gl_floor): the same quads straight through
+# OpenGL from a buffer filled once, the fastest way the driver draws them,
+# which no engine can beat; the engine's ratio to it is printed beside its
+# ratio to LÖVE.
+#
+# The programs run BENCH_RUNS times (default 5) in turn, and each figure is
+# the median of its runs, so that a passing load spike on the machine does not
+# decide the comparison. The load average is printed before and after.
 #
 # The build directory (default build/bench) is configured with benchmarks and
 # the bench_draw program built in it when missing. Both programs run on SDL's
@@ -49,6 +54,9 @@ if [ ! -x "$build/bin/bench_draw" ]; then
         cmake --build "$build" --target bench_draw_lua -j2 >/dev/null
     fi
 fi
+if [ ! -x "$build/bin/bench_gl_floor" ]; then
+    cmake --build "$build" --target bench_gl_floor -j2 >/dev/null
+fi
 if ! command -v love >/dev/null 2>&1; then
     echo "love is not installed (tools/setup/install-deps.sh --bench installs it)" >&2
     exit 1
@@ -66,7 +74,7 @@ fi
 BENCH_FRAMES=$frames
 export BENCH_FRAMES
 runs=${BENCH_RUNS:-5}
-engine_out="" lua_out="" love_out=""
+engine_out="" lua_out="" love_out="" floor_out=""
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 i=0
 while [ "$i" -lt "$runs" ]; do
@@ -79,6 +87,8 @@ $(eval "$runner" '"$build/bin/bench_draw"' --frames="$frames" --quad="$side" $co
             lua_out="$lua_out
 $(eval "$runner" '"$build/bin/bench_draw_lua"' --frames="$frames" --quad="$side" $counts 2>/dev/null || true)"
         fi
+        floor_out="$floor_out
+$(eval "$runner" '"$build/bin/bench_gl_floor"' --frames="$frames" --quad="$side" $counts 2>/dev/null)"
         BENCH_N=$(echo $counts | tr ' ' ',') BENCH_QUAD=$side
         export BENCH_N BENCH_QUAD
         love_out="$love_out
@@ -101,8 +111,12 @@ first() {
 
 echo "driver: ${SDL_VIDEODRIVER:-x11 (xvfb)}, $frames frames, $(nproc) cores, median of $runs runs"
 echo "load average before $load_before, after $load_after"
-printf '%6s %8s %14s %14s %8s %16s %14s %14s\n' quad N engine-ms/frame love-ms/frame ratio engine-drawcalls \
-    state-changes love-drawcalls
+# ratio <a> <b>: a / b, or "-" when either is missing.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.3f", a / b }'
+}
+printf '%6s %8s %14s %14s %8s %14s %12s %16s %14s %14s\n' quad N engine-ms/frame love-ms/frame ratio \
+    floor-ms/frame to-floor engine-drawcalls state-changes love-drawcalls
 for w in $workloads; do
     side=${w%%:*} n=${w#*:}
     ems=$(median "$engine_out" "engine N=$n quad=$side" "ms\/frame")
@@ -110,20 +124,21 @@ for w in $workloads; do
     echanges=$(first "$engine_out" "engine N=$n quad=$side" statechanges)
     lms=$(median "$love_out" "love N=$n quad=$side" "ms\/frame")
     lcalls=$(first "$love_out" "love N=$n quad=$side" drawcalls)
-    ratio=$(awk -v a="$ems" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')
-    printf '%6s %8s %14s %14s %8s %16s %14s %14s\n' "${side}x$side" "$n" "$ems" "$lms" "$ratio" "$ecalls" \
-        "$echanges" "$lcalls"
+    fms=$(median "$floor_out" "floor N=$n quad=$side" "ms\/frame")
+    printf '%6s %8s %14s %14s %8s %14s %12s %16s %14s %14s\n' "${side}x$side" "$n" "$ems" "$lms" \
+        "$(ratio "$ems" "$lms")" "$fms" "$(ratio "$ems" "$fms")" "$ecalls" "$echanges" "$lcalls"
 done
 if [ -n "$lua_out" ]; then
     echo "driven from Lua (TQEngine.TextureRenderEx per quad), against LÖVE drawing from Lua:"
-    printf '%6s %8s %14s %14s %8s %16s\n' quad N engine-ms/frame love-ms/frame ratio engine-drawcalls
+    printf '%6s %8s %14s %14s %8s %12s %16s\n' quad N engine-ms/frame love-ms/frame ratio to-floor \
+        engine-drawcalls
     for w in $workloads; do
         side=${w%%:*} n=${w#*:}
         xms=$(median "$lua_out" "engine-lua N=$n quad=$side" "ms\/frame")
         [ -n "$xms" ] || continue
         lms=$(median "$love_out" "love N=$n quad=$side" "ms\/frame")
-        printf '%6s %8s %14s %14s %8s %16s\n' "${side}x$side" "$n" "$xms" "$lms" \
-            "$(awk -v a="$xms" -v b="$lms" 'BEGIN { printf "%.3f", a / b }')" \
-            "$(first "$lua_out" "engine-lua N=$n quad=$side" drawcalls)"
+        fms=$(median "$floor_out" "floor N=$n quad=$side" "ms\/frame")
+        printf '%6s %8s %14s %14s %8s %12s %16s\n' "${side}x$side" "$n" "$xms" "$lms" "$(ratio "$xms" "$lms")" \
+            "$(ratio "$xms" "$fms")" "$(first "$lua_out" "engine-lua N=$n quad=$side" drawcalls)"
     done
 fi

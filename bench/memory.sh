@@ -15,6 +15,14 @@
 #   --build DIR   the build directory (default build/bench; configured with
 #                 the bench preset and the run_demo target built when missing)
 #   --keep        leave the samples (CSV) and the last smaps in the run folder
+#   --love-seconds N  how long LÖVE shows its hall-like scene before its
+#                 RssAnon is read (default 10; 0 leaves LÖVE out)
+#
+# Then, when LÖVE 11.4 is installed (tools/setup/install-deps.sh --bench), it
+# shows a hall-like frame (bench/love-hall: the demo hall's backdrop, 170 CJK
+# glyphs of the face and size of the hall's text, 40 rectangles, 50 sprites)
+# on the same driver, and the client's RssAnon at the end is printed against
+# LÖVE's, with their ratio.
 #
 # Any further environment reaches the client, e.g. MALLOC_ARENA_MAX=1 to
 # compare, or LIBGL_ALWAYS_SOFTWARE=1. The hall is today's demo hall: rebuild
@@ -26,6 +34,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$root/build/bench
 seconds=600
+love_seconds=10
 interval=10
 keep=0
 while [[ $# -gt 0 ]]; do
@@ -34,7 +43,8 @@ while [[ $# -gt 0 ]]; do
     --interval) interval=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --love-seconds) love_seconds=$2; shift 2 ;;
+    -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "memory.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -53,8 +63,10 @@ login_port=19001 # the port of the demo's "server.luac" lines
 run=$(mktemp -d -t memory.XXXXXX)
 client=""
 server=""
+love_pid=""
 cleanup() {
   [[ -n "$client" ]] && kill "$client" 2>/dev/null && wait "$client" 2>/dev/null || true
+  [[ -n "$love_pid" ]] && kill "$love_pid" 2>/dev/null && wait "$love_pid" 2>/dev/null || true
   [[ -n "$server" ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null || true
   "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 --no-auto-login >/dev/null 2>&1 || true
   rm -f "$bin/hall-ready.png"
@@ -77,6 +89,10 @@ done
 
 "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 >/dev/null
 rm -f "$bin/hall-ready.png"
+# A runtime folder of its own: the client's single-instance lock lives there,
+# so a client another user of the machine runs does not end this one at once.
+mkdir -m 700 "$run/runtime"
+export XDG_RUNTIME_DIR=$run/runtime
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} TESSEL_HALL_READY=hall-ready.png \
   "$bin/client" -n >"$run/client.log" 2>&1 &
 client=$!
@@ -176,3 +192,32 @@ awk '
   $1 == "Rss:" && name != "" { rss[name] += $2 }
   END { for (f in rss) printf "%8d  %s\n", rss[f], f }
 ' "$run/smaps" | sort -rn | head -12 | sed 's/^/  /'
+
+# The same driver showing a hall-like frame in LÖVE, for the comparison.
+client_anon=$(tail -n 1 "$run/samples.csv" | cut -d, -f2)
+kill "$client" 2>/dev/null && wait "$client" 2>/dev/null || true
+client=""
+if [[ $love_seconds -gt 0 ]] && command -v love >/dev/null 2>&1; then
+  match=$(fc-match "WenQuanYi Zen Hei Sharp" family file index)
+  file=$(echo "$match" | sed -n 's/.*:file=\([^:]*\).*/\1/p')
+  index=$(echo "$match" | sed -n 's/.*:index=\([0-9]*\).*/\1/p')
+  python3 "$here/ttc_face.py" "$file" "${index:-0}" "$run/face.ttf"
+  SDL_VIDEODRIVER=offscreen BENCH_BACKDROP="$bin/hall/Image/hall_bg.png" BENCH_SPRITE="$bin/hall/Image/particle.png" \
+    BENCH_FONT="$run/face.ttf" BENCH_SIZE=12 love "$here/love-hall" >"$run/love.log" 2>&1 &
+  love_pid=$!
+  for _ in $(seq 1 300); do
+    grep -q ready "$run/love.log" && break
+    kill -0 "$love_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if grep -q ready "$run/love.log"; then
+    sleep "$love_seconds"
+    love_anon=$(awk '$1 == "RssAnon:" { print $2 }' "/proc/$love_pid/status")
+    echo
+    echo "RssAnon: client at the demo hall $client_anon kB, LÖVE showing a hall-like frame $love_anon kB" \
+      "(after $love_seconds s), ratio $(awk -v a="$client_anon" -v b="$love_anon" 'BEGIN { printf "%.2f", a / b }')"
+  else
+    echo "memory.sh: LÖVE did not show its scene" >&2
+    cat "$run/love.log" >&2
+  fi
+fi

@@ -16,6 +16,7 @@
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "shell/StartupLog.h"
 #include "shell/TQApp.h"
 #include "tessel/core/EngineFigures.h"
 #include "tessel/core/ITQEngine.h"
@@ -155,6 +156,7 @@ void CWBMainWnd::OnCreate(HWND hwnd) {
     // a hall whose script list is missing or fails stops here, unconnected.
     if (StartEngine() && !LoadHallScripts())
         return;
+    client::MarkStartup("hall scripts");
     ConnectServers();
     platform::CreateCaret(hwnd, 0, 0);
     platform::SetCaretPos(100, 100);
@@ -186,7 +188,10 @@ bool CWBMainWnd::StartEngine() {
     platform::TraySetMenu(m_window, traymenu::Items());
     m_particles = std::make_unique<CWBParticleManager>(m_engine);
     CWBParticleManager::SetCurrent(m_particles.get());
-    return m_engine->Initiate(m_window);
+    client::MarkStartup("engine created");
+    const bool initiated = m_engine->Initiate(m_window);
+    client::MarkStartup("engine initiated");
+    return initiated;
 }
 
 void CWBMainWnd::StopEngine() {
@@ -435,6 +440,10 @@ void CWBMainWnd::RunFrame() {
     m_lastFrameMs =
         std::chrono::duration<double, std::milli>(drawn - start).count() +
         std::chrono::duration<double, std::milli>(CFrameFigures::Clock::now() - presenting).count();
+    if (!m_firstFrameMarked) {
+        m_firstFrameMarked = true;
+        client::MarkStartup("first hall frame");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -134,4 +134,5 @@ private:
     std::u16string m_loadError;
     CFrameFigures m_figures;
     CHallOverlay m_overlay;
+    bool m_firstFrameMarked = false; // the start-up log's last step
 };

@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "shell/StartupLog.h"
 #include "shell/TQApp.h"
 #include "tessel/resources/TQHallFolder.h"
 
@@ -67,6 +68,9 @@ const char* Usage() {
            "                                      it opens, then ends the client\n"
            "  TESSEL_HALL_READY=<file>            the same picture, but the client runs on\n"
            "                                      (bench/memory.sh waits for it)\n"
+           "  TESSEL_STARTUP_LOG=1                prints the steps of the start-up to the\n"
+           "                                      hall's first frame with their times\n"
+           "                                      (bench/startup.sh reads them)\n"
            "Large screens:\n"
            "  TESSEL_SCALE=<1, 1.5, 2, ...>       shows the windows that many times larger\n"
            "                                      (local.ini [Display] Scale does the same;\n"
@@ -116,6 +120,7 @@ void WarnWhenSettingsCannotBeKept() {
 } // namespace
 
 int ClientMain(int argc, char** argv) {
+    MarkStartup("main");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // A user asking for help gets it, not a running client through the updater.
     if (WantsHelp(args)) {
@@ -160,6 +165,7 @@ int ClientMain(int argc, char** argv) {
     if (const char* file = std::getenv("TESSEL_LOGIN_SCREENSHOT"); file != nullptr && *file != '\0')
         CMainDlg::SetLoginScreenshot(platform::Utf8ToWide(file));
     if (app->InitRuntime()) {
+        MarkStartup("windowing");
         WarnWhenSettingsCannotBeKept();
         RegisterLoginDialog();
         if (app->RunLoginPhase(SW_SHOWNORMAL)) {

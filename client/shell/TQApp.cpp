@@ -13,6 +13,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "shell/OptionBlock.h"
+#include "shell/StartupLog.h"
 #include "shell/WindowScale.h"
 
 namespace {
@@ -190,6 +191,7 @@ bool CTQApp::RunLoginPhase(int showCommand) {
     }
     m_loginDialog = hwnd;
     platform::ShowWindow(hwnd, showCommand);
+    client::MarkStartup("login dialog");
     // The polling loop: it does not wait between messages, so queued records
     // (login progress from the network threads) are drained at once.
     for (;;) {
@@ -206,6 +208,7 @@ bool CTQApp::RunLoginPhase(int showCommand) {
     }
     m_loginDialog = nullptr;
     dialog->Destroy();
+    client::MarkStartup("login ended");
     return true;
 }
 

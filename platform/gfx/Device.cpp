@@ -1,10 +1,14 @@
-// The device's state, its textures and the primitive stream shared by every device.
+// The device's state, its textures and the queue of primitives shared by every device.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
+#include "BatchQueue.h"
 #include "platform/Gfx.h"
+#include "platform/Os.h"
 
 namespace platform::gfx {
 namespace {
@@ -229,14 +233,17 @@ struct Device::State {
     bool depthTest = false;
     bool inScene = false;
     const Texture* texture = nullptr; // as set
-    const Texture* surface = nullptr; // what it samples: the stream's texture
+    const Texture* surface = nullptr; // what it samples: the texture or its atlas page
     Texture* target = nullptr;
-    std::vector<Vertex> stream;
-    bool streamWhite = true; // every queued vertex is opaque white
-    PrimitiveType streamType = PrimitiveType::Triangles;
-    uint64_t streamSerial = 1; // counts the draw calls issued
+    BatchQueue queue{kStreamVertices};
+    uint64_t streamSerial = 1; // counts the times the queue was issued
     FrameStats current;
     FrameStats last;
+    uint64_t scenes = 0; // completed
+    // A white texel on an atlas page, with its border: fills without a
+    // texture draw from it where that lets them join a batch of its page.
+    std::unique_ptr<Texture> whiteCell;
+    bool whiteCellFailed = false;
     std::unordered_set<Texture*> textures; // every texture of the device, atlas pages too
 
     // The current texture's cell on its page: texture coordinates u become
@@ -249,7 +256,7 @@ struct Device::State {
     std::vector<uint32_t> staging; // a cell on its way to the page
 
     bool InStream(const Texture& texture) const {
-        return !stream.empty() && texture.m_queuedIn == streamSerial;
+        return !queue.Empty() && texture.m_queuedIn == streamSerial;
     }
 
     int TargetWidth() const { return target ? target->Width() : setup.width; }
@@ -269,7 +276,6 @@ struct Device::State {
 
 Device::Device(const DeviceSetup& setup) : m_state(std::make_unique<State>()) {
     m_state->setup = setup;
-    m_state->stream.reserve(kStreamVertices);
     m_state->ResetDrawingState();
 }
 
@@ -283,7 +289,7 @@ Device::~Device() {
 
 void Device::ReleaseTextures() {
     State& s = *m_state;
-    s.stream.clear();
+    s.queue.Clear();
     s.texture = nullptr;
     s.surface = nullptr;
     s.remap = false;
@@ -325,13 +331,10 @@ void Device::ForgetTexture(Texture& texture) {
 
 void Device::FlushIfUsing(const Texture& texture) {
     State& s = *m_state;
-    if (s.stream.empty())
-        return;
-    // A texture on a page is in the stream only if it was drawn since the last
-    // draw call: the other cells of its page are none of its business.
-    bool inUse =
-        texture.m_page != nullptr ? s.InStream(texture) : (s.surface == &texture || s.target == &texture);
-    if (inUse)
+    // A texture is in the queue only if it was drawn since the queue was last
+    // issued: for one on a page, the other cells of its page are none of its
+    // business.
+    if (s.InStream(texture) || (s.target == &texture && !s.queue.Empty()))
         Flush();
 }
 
@@ -407,7 +410,7 @@ bool Device::GrowPage(size_t index) {
     atlas::AtlasPage& page = *s.pages[index];
     Texture& surface = *page.surface;
     // Queued primitives carry coordinates on the page as it was.
-    if (!s.stream.empty() && s.surface == &surface)
+    if (s.InStream(surface))
         Flush();
     const Texture::Native old = surface.m_native;
     const int oldSide = surface.m_width;
@@ -419,16 +422,19 @@ bool Device::GrowPage(size_t index) {
         surface.m_width = surface.m_height = oldSide;
         return false;
     }
+    // The old storage goes to the new one in one copy where the device can
+    // (the page's glyphs, hundreds of cells, in one call); else the cells
+    // go from their textures' own pixels, at their old places.
+    const bool copied = DoCopySurface(old, surface, oldSide);
     const Texture::Native fresh = surface.m_native;
     surface.m_native = old;
     DoDestroyTexture(surface);
     surface.m_native = fresh;
     page.Grow(oldSide);
-    // The cells go to the new storage from their textures' own pixels, at
-    // their old places.
-    for (Texture* texture : s.textures)
-        if (texture->m_page == &surface)
-            UploadToPage(*texture);
+    if (!copied)
+        for (Texture* texture : s.textures)
+            if (texture->m_page == &surface)
+                UploadToPage(*texture);
     if (s.texture != nullptr && s.texture->m_page == &surface)
         SelectSurface(); // the current texture's coordinates on the larger page
     return true;
@@ -468,10 +474,10 @@ void Device::LeavePage(Texture& texture) {
     // An empty page goes, but the last one stays for the next small texture.
     if (page.cells > 0 || s.pages.size() == 1)
         return;
-    if (s.surface == surface) {
+    if (s.InStream(*surface))
         Flush();
+    if (s.surface == surface)
         s.surface = nullptr;
-    }
     DoDestroyTexture(*surface);
     s.textures.erase(surface);
     surface->m_device = nullptr;
@@ -493,7 +499,7 @@ bool Device::MoveOffPage(Texture& texture) {
 void Device::SelectSurface() {
     State& s = *m_state;
     const Texture* texture = s.texture;
-    ChangeState(s.surface, texture != nullptr ? texture->Surface() : nullptr);
+    s.surface = texture != nullptr ? texture->Surface() : nullptr;
     s.remap = texture != nullptr && texture->m_page != nullptr;
     if (!s.remap)
         return;
@@ -512,6 +518,24 @@ void Device::SelectSurface() {
     s.vMax = 1.0f + 0.25f / h;
 }
 
+const Texture* Device::WhiteCell() {
+    State& s = *m_state;
+    if (s.whiteCell == nullptr && !s.whiteCellFailed && s.setup.textureAtlas && !s.pages.empty()) {
+        // Made once a page exists: a device without small textures never
+        // draws a fill with anything to join.
+        std::unique_ptr<Texture> white = CreateTexture(1, 1, TextureFormat::A8R8G8B8, 1);
+        if (white != nullptr && white->m_page != nullptr) {
+            white->m_pixels[0] = 0xFFFFFFFFu;
+            UploadToPage(*white);
+            s.whiteCell = std::move(white);
+        } else {
+            s.whiteCellFailed = true;
+        }
+    }
+    // A page that grew while the cell was made may have sent the queue out.
+    return s.whiteCell != nullptr && s.whiteCell->m_page != nullptr ? s.whiteCell.get() : nullptr;
+}
+
 int Device::AtlasPages() const {
     return static_cast<int>(m_state->pages.size());
 }
@@ -523,14 +547,6 @@ size_t Device::AtlasBytes() const {
     return bytes;
 }
 
-void Device::EndBatchForStateChange() {
-    State& s = *m_state;
-    if (s.stream.empty())
-        return;
-    s.current.stateChanges += 1;
-    Flush();
-}
-
 bool Device::Reset(const DeviceSetup& setup) {
     RecordCall(RecordedCall::Kind::Reset, [&](RecordedCall& call) {
         call.viewport = Viewport{0, 0, setup.width, setup.height, 0.0f, 1.0f};
@@ -540,7 +556,7 @@ bool Device::Reset(const DeviceSetup& setup) {
         EndScene();
     if (!SizeAllowed(setup.width, setup.height))
         return false;
-    s.stream.clear();
+    s.queue.Clear();
     if (!DoReset(setup))
         return false;
     s.setup = setup;
@@ -584,6 +600,16 @@ void Device::EndScene() {
     Flush();
     s.inScene = false;
     s.last = s.current;
+    s.scenes += 1;
+    // TESSEL_GFX_FRAME_LOG: one line of figures for every scene (bench/startup.sh).
+    static const bool log = std::getenv("TESSEL_GFX_FRAME_LOG") != nullptr;
+    if (log) {
+        char line[160];
+        std::snprintf(line, sizeof line, "gfx: frame %llu: %u draw calls, %u primitives, %d atlas pages\n",
+                      static_cast<unsigned long long>(s.scenes), s.last.drawCalls, s.last.primitives,
+                      AtlasPages());
+        DebugOutput(line);
+    }
 }
 
 bool Device::InScene() const {
@@ -613,7 +639,7 @@ bool Device::SetViewport(int x, int y, int width, int height, float minZ, float 
     });
     if (!ok)
         return false;
-    ChangeState(s.viewport, v);
+    s.viewport = v;
     return true;
 }
 
@@ -644,7 +670,6 @@ void Device::SetTransform(TransformKind kind, const float m[16]) {
     Matrix& target = kind == TransformKind::View ? s.view : s.projection;
     if (target == value)
         return;
-    EndBatchForStateChange();
     target = value;
     s.combined = s.view * s.projection;
 }
@@ -656,7 +681,7 @@ Matrix Device::GetTransform(TransformKind kind) const {
 void Device::SetBlendMode(int bits) {
     bits &= kBlendColourAdd | kBlendAlpha | kBlendDepthWrite;
     RecordCall(RecordedCall::Kind::SetBlendMode, [&](RecordedCall& call) { call.value = bits; });
-    ChangeState(m_state->blend, bits);
+    m_state->blend = bits;
 }
 
 int Device::GetBlendMode() const {
@@ -665,7 +690,7 @@ int Device::GetBlendMode() const {
 
 void Device::SetDepthTest(bool on) {
     RecordCall(RecordedCall::Kind::SetDepthTest, [&](RecordedCall& call) { call.flag = on; });
-    ChangeState(m_state->depthTest, on);
+    m_state->depthTest = on;
 }
 
 bool Device::GetDepthTest() const {
@@ -716,7 +741,7 @@ void Device::SetTexture(const Texture* texture) {
     if (s.texture == texture)
         return;
     s.texture = texture;
-    // Textures of one page share the stream: only a change of surface ends it.
+    // Textures of one page share a batch: only the surface is part of its state.
     SelectSurface();
 }
 
@@ -736,8 +761,11 @@ bool Device::SetRenderTarget(Texture* target) {
     int width = target ? target->Width() : s.setup.width;
     int height = target ? target->Height() : s.setup.height;
     Viewport whole{0, 0, width, height, 0.0f, 1.0f};
-    if (target != s.target || !(whole == s.viewport))
-        EndBatchForStateChange();
+    // The queue holds batches of one target: rectangles of two are not comparable.
+    if (target != s.target && !s.queue.Empty()) {
+        s.current.stateChanges += 1;
+        Flush();
+    }
     s.target = target;
     s.viewport = whole;
     return true;
@@ -778,29 +806,70 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
                 break;
             }
     }
-    // One stream holds one kind of primitive; quads stay quads, for the device
-    // draws them through a fixed index pattern.
-    if (type != s.streamType) {
-        EndBatchForStateChange();
-        s.streamType = type;
-    }
+    BatchState state{type, s.blend, s.depthTest, s.combined, s.viewport, s.surface, s.target};
+    if (s.queue.Empty())
+        s.queue.SetTargetSize(s.TargetWidth(), s.TargetHeight());
+    // Where the primitives can reach matters only where they may join an
+    // earlier batch or others may join theirs later.
+    const size_t per = static_cast<size_t>(perPrimitive);
+    CoverRect area;
+    if (s.queue.NeedsArea(state))
+        area = PrimitiveCover(type, vertices, static_cast<size_t>(primitiveCount) * per, s.combined,
+                              s.viewport, s.TargetWidth(), s.TargetHeight());
     s.current.primitives += static_cast<uint32_t>(primitiveCount);
-    size_t per = static_cast<size_t>(perPrimitive);
     for (int done = 0; done < primitiveCount;) {
-        if (s.stream.size() + per > kStreamVertices)
+        if (s.queue.Room() < per)
             Flush();
-        size_t room = (kStreamVertices - s.stream.size()) / per;
+        int index = s.queue.Find(state, area);
+        // Fills without a texture that find no batch of their own to join
+        // are drawn from the white cell of an atlas page instead (white times
+        // the vertex colour is the vertex colour, exactly): they join a batch
+        // of that page, or open one that the page's glyphs and pictures drawn
+        // next can join.
+        bool onWhite = false;
+        BatchState lit = state;
+        if (index < 0 && state.surface == nullptr && type != PrimitiveType::Lines &&
+            (state.blend & kBlendColourAdd) == 0 && WhiteCell() != nullptr) {
+            lit.surface = s.whiteCell->m_page;
+            index = s.queue.Find(lit, area);
+            onWhite = true;
+        }
+        if (index < 0) {
+            const BatchState& opened = onWhite ? lit : state;
+            index = s.queue.Open(opened);
+            if (index < 0) {
+                Flush();
+                index = s.queue.Open(opened);
+            }
+            if (s.queue.Batches() > 1)
+                s.current.stateChanges += 1;
+        }
+        s.queue.Keep(area, index);
+        size_t room = s.queue.Room() / per;
         int count = static_cast<int>(std::min(room, static_cast<size_t>(primitiveCount - done)));
         const Vertex* v = vertices + static_cast<size_t>(done) * per;
         const size_t n = static_cast<size_t>(count) * per;
         // Most calls bring one quad: the vertices are copied, mapped onto the
-        // cell and checked for white in one pass, into room the stream already
-        // has (it is reserved whole), without a second walk over them.
-        const size_t first = s.stream.size();
-        s.stream.resize(first + n);
-        Vertex* out = s.stream.data() + first;
+        // cell and checked for white in one pass, into room the queue's
+        // stream already has (it is reserved whole), without a second walk
+        // over them.
+        Vertex* out = s.queue.Append(index, n);
         uint32_t all = 0xFFFFFFFFu;
-        if (s.remap) {
+        if (onWhite) {
+            const Texture& white = *s.whiteCell;
+            const float side = static_cast<float>(white.m_page->m_width);
+            const float u = (static_cast<float>(white.m_pageX) + 0.5f) / side;
+            const float w = (static_cast<float>(white.m_pageY) + 0.5f) / side;
+            for (size_t i = 0; i < n; ++i) {
+                Vertex q = v[i];
+                all &= q.col;
+                q.tx = u;
+                q.ty = w;
+                out[i] = q;
+            }
+            white.m_queuedIn = s.streamSerial;
+            white.m_page->m_queuedIn = s.streamSerial;
+        } else if (s.remap) {
             const float uo = s.uOffset, us = s.uScale, vo = s.vOffset, vs = s.vScale;
             for (size_t i = 0; i < n; ++i) {
                 Vertex q = v[i];
@@ -815,35 +884,39 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
                 out[i] = v[i];
             }
         }
-        s.streamWhite = s.streamWhite && all == 0xFFFFFFFFu;
+        if (all != 0xFFFFFFFFu)
+            s.queue.MarkColoured(index);
         done += count;
     }
     if (s.texture != nullptr)
         s.texture->m_queuedIn = s.streamSerial;
+    if (s.surface != nullptr)
+        s.surface->m_queuedIn = s.streamSerial;
 }
 
 void Device::Flush() {
     State& s = *m_state;
-    if (s.stream.empty())
+    if (s.queue.Empty())
         return;
-    Batch batch;
-    batch.type = s.streamType;
-    batch.vertices = s.stream.data();
-    batch.vertexCount = static_cast<int>(s.stream.size());
-    batch.blend = s.blend;
-    batch.depthTest = s.depthTest;
-    batch.transform = s.combined;
-    batch.viewport = s.viewport;
-    batch.texture = s.surface;
-    batch.target = s.target;
-    batch.white = s.streamWhite;
-    DoDraw(batch);
+    s.queue.Drain([&](const BatchQueue::Pending& pending, const Vertex* vertices, size_t count) {
+        Batch batch;
+        batch.type = pending.state.type;
+        batch.vertices = vertices;
+        batch.vertexCount = static_cast<int>(count);
+        batch.blend = pending.state.blend;
+        batch.depthTest = pending.state.depthTest;
+        batch.transform = pending.state.transform;
+        batch.viewport = pending.state.viewport;
+        batch.texture = pending.state.surface;
+        batch.target = pending.state.target;
+        batch.white = pending.white;
+        DoDraw(batch);
+        s.current.drawCalls += 1;
+        s.current.vertices += static_cast<uint32_t>(count);
+    });
+    // The queue holds batches of the current target only.
     if (s.target != nullptr)
         s.target->m_gpuNewer = true;
-    s.current.drawCalls += 1;
-    s.current.vertices += static_cast<uint32_t>(s.stream.size());
-    s.stream.clear();
-    s.streamWhite = true;
     s.streamSerial += 1;
 }
 
@@ -852,115 +925,6 @@ FrameStats Device::CurrentFrameStats() const {
 }
 FrameStats Device::LastFrameStats() const {
     return m_state->last;
-}
-
-// ---- the recording device ----------------------------------------------------------------
-
-RecordingDevice::RecordingDevice(const DeviceSetup& setup) : Device(setup) {
-    EnableRecording();
-}
-
-RecordingDevice::~RecordingDevice() {
-    ReleaseTextures(); // while the pixels sent to it can still be given back
-}
-
-std::vector<RecordedCall> RecordingDevice::CallsOf(RecordedCall::Kind kind) const {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& call : m_calls)
-        if (call.kind == kind)
-            out.push_back(call);
-    return out;
-}
-
-bool RecordingDevice::DoReset(const DeviceSetup&) {
-    return true;
-}
-
-void RecordingDevice::DoClear(uint32_t argb, bool, const Viewport&, const Texture* target) {
-    if (target == nullptr)
-        m_cleared = argb | 0xFF000000u;
-}
-
-void RecordingDevice::DoDraw(const Batch& batch) {
-    RecordedCall call;
-    call.kind = RecordedCall::Kind::DrawBatch;
-    call.primitive = batch.type;
-    call.count = batch.vertexCount;
-    call.value = batch.blend;
-    call.flag = batch.depthTest;
-    call.matrix = batch.transform;
-    call.viewport = batch.viewport;
-    call.texture = batch.texture;
-    call.target = batch.target;
-    call.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
-    m_calls.push_back(std::move(call));
-}
-
-bool RecordingDevice::DoReadBack(std::vector<uint32_t>& pixels, int& width, int& height) {
-    width = Setup().width;
-    height = Setup().height;
-    pixels.assign(static_cast<size_t>(width) * height, m_cleared);
-    return true;
-}
-
-bool RecordingDevice::DoCreateTexture(Texture& texture) {
-    NativeOf(texture).id = m_nextId++;
-    if (!texture.IsRenderTarget() && !PixelsOf(texture).empty())
-        m_uploaded[NativeOf(texture).id] = PixelsOf(texture);
-    return true;
-}
-
-bool RecordingDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
-    auto it = m_uploaded.find(NativeOf(texture).id);
-    const std::vector<uint32_t>& pixels = PixelsOf(texture);
-    if (it == m_uploaded.end() || it->second.size() != pixels.size())
-        return false;
-    const size_t width = static_cast<size_t>(texture.Width());
-    for (int r = y; r < y + h; ++r)
-        std::copy(pixels.begin() + static_cast<ptrdiff_t>(r * width + x),
-                  pixels.begin() + static_cast<ptrdiff_t>(r * width + x + w),
-                  it->second.begin() + static_cast<ptrdiff_t>(r * width + x));
-    return true;
-}
-
-bool RecordingDevice::DoReadTexture(Texture& texture) {
-    if (texture.IsRenderTarget())
-        return true; // nothing draws into them here: the pixels in memory stay
-    auto it = m_uploaded.find(NativeOf(texture).id);
-    std::vector<uint32_t>& pixels = PixelsOf(texture);
-    if (it == m_uploaded.end() || it->second.size() != pixels.size())
-        return false;
-    pixels = it->second;
-    return true;
-}
-
-void RecordingDevice::DoDestroyTexture(Texture& texture) {
-    m_uploaded.erase(NativeOf(texture).id);
-}
-
-bool RecordingDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
-                                    int rowLength) {
-    // Only surfaces without managed pixels are written here; they keep what
-    // they are given, for tests to see.
-    std::vector<uint32_t>& storage = PixelsOf(texture);
-    const size_t width = static_cast<size_t>(texture.Width());
-    if (storage.empty())
-        storage.assign(width * static_cast<size_t>(texture.Height()), 0u);
-    for (int r = 0; r < h; ++r)
-        std::copy(pixels + static_cast<size_t>(r) * rowLength,
-                  pixels + static_cast<size_t>(r) * rowLength + w,
-                  storage.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) + r) * width + x));
-    return true;
-}
-
-const std::vector<uint32_t>& RecordingDevice::SurfacePixels(const Texture& surface) {
-    return PixelsOf(const_cast<Texture&>(surface));
-}
-
-std::unique_ptr<RecordingDevice> CreateRecordingDevice(const DeviceSetup& setup) {
-    if (!SizeAllowed(setup.width, setup.height))
-        return nullptr;
-    return std::make_unique<RecordingDevice>(setup);
 }
 
 } // namespace platform::gfx

@@ -121,7 +121,8 @@ GLuint CompileShader(GLenum type, const std::string& source) {
     return shader;
 }
 
-GLuint LinkProgram(int mode, bool alphaTest) {
+// `release`: whether the compiler lets go of its tables after the link.
+GLuint LinkProgram(int mode, bool alphaTest, bool release) {
     std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) +
                            "\n#define ALPHA_TEST " + (alphaTest ? "1" : "0") + "\n" + kFragmentShader;
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
@@ -139,7 +140,8 @@ GLuint LinkProgram(int mode, bool alphaTest) {
     glDeleteShader(fs);
     // The compiler's own tables (Mesa keeps its built-in function library,
     // several MB, while a context may compile) are not needed between links.
-    glReleaseShaderCompiler();
+    if (release)
+        glReleaseShaderCompiler();
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -186,6 +188,7 @@ protected:
     bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) override;
     bool DoReadTexture(Texture& texture) override;
     void DoDestroyTexture(Texture& texture) override;
+    bool DoCopySurface(const Texture::Native& from, Texture& to, int side) override;
     bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                        int rowLength) override;
     bool DoSupportsCompressed() const override { return m_s3tc && Setup().compressedTextures; }
@@ -218,10 +221,11 @@ private:
     // New storage for the bound vertex buffer, with segments of at least `bytes`
     // (and never smaller than before).
     void GrowVertexBuffer(size_t bytes);
-    // The program of a colour operation and alpha test, linked on first use:
-    // each program the driver keeps costs memory, and a frame of a GUI uses
-    // two or three of them. Null when it does not link.
-    Program* ProgramFor(int mode, bool alphaTest);
+    // The program of a colour operation and alpha test, linked on first use
+    // (`release`: the compiler's tables go after the link): each program the
+    // driver keeps costs memory, and a frame of a GUI uses two or three of
+    // them. Null when it does not link.
+    Program* ProgramFor(int mode, bool alphaTest, bool release = true);
     // Draws `quads` quads from the vertex `first` on, through the quad index
     // pattern: in one run, or in runs of m_quadsPerRun.
     void DrawQuads(int quads, GLint first);
@@ -331,9 +335,15 @@ bool GLDevice::Initialise(const DeviceSetup& setup) {
     m_quadsPerRun = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr ? kQuadsPerRun : 0;
     if (const char* setting = std::getenv("TESSEL_GL_QUADS_PER_RUN"); setting != nullptr && *setting != '\0')
         m_quadsPerRun = std::clamp(std::atoi(setting), 0, static_cast<int>(kMaxQuads));
-    // The program of textured draws in white, the most common, is linked now:
-    // a driver that cannot build the shaders gives no device.
-    if (ProgramFor(3, false) == nullptr)
+    // The programs every GUI draws with (textures in white, textures times
+    // the vertex colour, vertex colours alone) are linked now, with the
+    // compiler's tables kept from one link to the next and let go after the
+    // last: the first frames then link nothing, and the compiler's tables are
+    // built once rather than for each link (Mesa's heap keeps some 5 MB less
+    // at a hall). A driver that cannot build the shaders gives no device; the
+    // other programs link on first use.
+    if (ProgramFor(3, false, false) == nullptr || ProgramFor(1, false, false) == nullptr ||
+        ProgramFor(0, false, true) == nullptr)
         return false;
 
     glGenVertexArrays(1, &m_vao);
@@ -555,13 +565,13 @@ void GLDevice::ApplyDepthTest(bool on) {
     m_applied.depthTest = on;
 }
 
-GLDevice::Program* GLDevice::ProgramFor(int mode, bool alphaTest) {
+GLDevice::Program* GLDevice::ProgramFor(int mode, bool alphaTest, bool release) {
     Program& program = m_programs[mode * 2 + (alphaTest ? 1 : 0)];
     if (program.id != 0)
         return &program;
     if (program.failed)
         return nullptr;
-    program.id = LinkProgram(mode, alphaTest);
+    program.id = LinkProgram(mode, alphaTest, release);
     if (program.id == 0) {
         program.failed = true;
         return nullptr;
@@ -855,6 +865,28 @@ bool GLDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
     if (texture.Levels() > 1)
         glGenerateMipmap(GL_TEXTURE_2D);
     return true;
+}
+
+bool GLDevice::DoCopySurface(const Texture::Native& from, Texture& to, int side) {
+    const GLuint target = NativeOf(to).texture;
+    if (!MakeCurrent() || from.texture == 0 || target == 0)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint read = 0;
+    glGenFramebuffers(1, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.texture, 0);
+    bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        BindTexture(target);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &read);
+    m_applied.framebuffer = ~0u; // the next draw binds its framebuffer for reading and drawing again
+    return ok;
 }
 
 bool GLDevice::DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,

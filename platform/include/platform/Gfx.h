@@ -16,12 +16,15 @@
 // recording device with the same behaviour but no GPU lets tests see every call
 // and every draw.
 //
-// Primitives are streamed into one large vertex buffer; a draw call is issued only
-// when a state that affects drawing changes (texture, blend, depth test,
-// viewport, transform, render target, the kind of primitive), the buffer is
-// full, or the scene ends (Flush). Everything runs on the thread that owns the
-// window. Present copies the back buffer to the window; on a video driver
-// without a display (offscreen, dummy) there is nothing to copy to.
+// Primitives are queued in batches, one per drawing state (texture, blend,
+// depth test, viewport, transform, render target, the kind of primitive); a
+// primitive joins an earlier batch of its state when nothing queued after that
+// batch can reach its pixels, so the picture is the one drawn in order. The
+// batches are issued as draw calls, in order, when the render target changes,
+// a texture they use changes, the queue is full, or the scene ends (Flush).
+// Everything runs on the thread that owns the window. Present copies the back
+// buffer to the window; on a video driver without a display (offscreen, dummy)
+// there is nothing to copy to.
 //
 // Pixel conventions are Direct3D's: with the engine's projection, pixel (x, y)
 // is the square from (x, y) to (x + 1, y + 1), rows count from the top, texel
@@ -205,8 +208,8 @@ private:
     bool m_isPage = false;     // an atlas page: the device's own, never locked
     Texture* m_page = nullptr;
     int m_pageX = 0, m_pageY = 0;
-    // The stream (counted by the device's draw calls) that last took a primitive
-    // drawn with this texture: a write or a release flushes only that stream.
+    // The queue (counted by the times the device issued it) that last took a
+    // primitive drawn with this texture: a write or a release flushes only that queue.
     mutable uint64_t m_queuedIn = 0;
     Native m_native;
 };
@@ -378,6 +381,10 @@ protected:
     virtual bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                                int rowLength) = 0;
     virtual bool DoSupportsCompressed() const = 0;
+    // Copies the side × side texels at the origin of the storage `from` (a
+    // surface's old storage) into the surface's storage; false when the
+    // device cannot, and the caller writes them again.
+    virtual bool DoCopySurface(const Texture::Native& from, Texture& to, int side) { return false; }
     // Called for every public call when recording is on (see RecordingDevice).
     virtual void Record(const RecordedCall& call) {}
     void EnableRecording() { m_recording = true; }
@@ -411,7 +418,9 @@ private:
     bool MoveOffPage(Texture& texture);
     // The surface and coordinate mapping of the current texture, after it changed.
     void SelectSurface();
-    void EndBatchForStateChange();
+    // The white texel on an atlas page that fills may draw from; null while
+    // the device has no page.
+    const Texture* WhiteCell();
     // Records a call of `kind` while recording is on; `fill` sets its fields.
     template <class Fill> void RecordCall(RecordedCall::Kind kind, Fill&& fill) {
         if (!m_recording)
@@ -424,14 +433,6 @@ private:
     void RecordCall(RecordedCall::Kind kind) {
         RecordCall(kind, [](RecordedCall&) {});
     }
-    // Sets a drawing state; a change first ends the batch drawn in the old one.
-    template <class T> void ChangeState(T& state, const T& value) {
-        if (state == value)
-            return;
-        EndBatchForStateChange();
-        state = value;
-    }
-
     struct State;
     std::unique_ptr<State> m_state;
     bool m_recording = false;

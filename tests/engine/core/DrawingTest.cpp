@@ -138,12 +138,17 @@ TEST_F(DrawingTest, StateChangesReachTheDeviceOnlyWhenTheyDiffer) {
     EXPECT_EQ(blends[0].value, BLEND_DEFAULT);
     EXPECT_EQ(blends[1].value, BLEND_ALPHABLEND);
     // Each quad was drawn on its own, but the device streamed the quads of a
-    // and b, small textures on one atlas page, into one call: calls follow
-    // the changes of what is sampled only.
+    // and b, small textures on one atlas page, into one call, and the fill
+    // with them (drawn from the page's white texel): calls follow the
+    // changes of what is sampled only, here the lines of another blend.
     EXPECT_EQ(Calls(Kind::DrawPrimitives).size(), 6u);
     EXPECT_EQ(a->GetHandle()->Surface(), b->GetHandle()->Surface());
     platform::gfx::FrameStats stats = engine->GetFrameStats();
-    EXPECT_EQ(stats.drawCalls, 3u);
+    auto batches = Calls(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].texture, a->GetHandle()->Surface());
+    EXPECT_EQ(batches[1].primitive, platform::gfx::PrimitiveType::Lines);
+    EXPECT_EQ(stats.drawCalls, 2u);
     EXPECT_EQ(stats.drawCalls, stats.stateChanges + 1);
     a->Drop();
     b->Drop();

@@ -8,6 +8,7 @@
 #include "GuiFixture.h"
 #include "gui/GUIEnvironment.h"
 #include "platform/Window.h"
+#include "tessel/foundation/TQColor.h"
 #include "tessel/gui/IGUIFont.h"
 #include "tessel/resources/TQScriptFile.h"
 
@@ -262,6 +263,59 @@ TEST_F(GUIEnvironmentTest, FontsAndSkinVariablesStopAtTheirLimits) {
     EXPECT_EQ(s->Getglobalchar("late", "none"), "none");
     // A registered font is still found by its name.
     EXPECT_NE(m_env->AddFont(u"DEFAULT_EFONT_1", u"宋体", 40, false, false, false), nullptr);
+}
+
+// A static GUI of framed texts and empty frames side by side (a row of them
+// touching, one pair overlapping), drawn by the OpenGL device: the frame
+// takes a few draw calls, not three per element, and its pixels are those of
+// every element drawn on its own, in order.
+class GUIStaticFrameTest : public GuiFixture {};
+
+TEST_F(GUIStaticFrameTest, ElementsSideBySideDrawInFewCallsWithTheSamePixels) {
+    CTQEngineImpl* engine = MakeEngine(false, 320, 240);
+    if (engine == nullptr)
+        GTEST_SKIP() << "no OpenGL device on this machine";
+    IGUIEnvironment* env = m_env;
+    int id = 1;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 6; ++column) {
+            // Rows 0 to 5 leave gaps of two pixels, row 6 touches, row 7 overlaps.
+            const float step = row == 6 ? 50.0f : row == 7 ? 44.0f : 52.0f;
+            const float x = column * step, y = row * 29.0f;
+            const bool text = (row * 6 + column) % 3 != 2;
+            IGUIElement* e =
+                env->AddStaticText(id++, nullptr, CTQRect(x, y, x + 50, y + 27), text ? u"大厅ab" : u"");
+            e->SetBkColor(CTQColor(0.1f + 0.1f * static_cast<float>(column), 0.2f, 0.3f, 0.8f));
+        }
+    auto frame = [&](bool inOrder) {
+        engine->Clear(0xFF000000u);
+        EXPECT_TRUE(engine->BeginScene(nullptr));
+        if (inOrder) {
+            for (IGUIElement* e : Root()->GetChildren()) {
+                e->Draw();
+                engine->GetDevice()->Flush();
+            }
+        } else {
+            env->Draw();
+        }
+        engine->EndScene();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(engine->GetDevice()->ReadBackBuffer(pixels, w, h));
+        return std::make_pair(pixels, engine->GetFrameStats().drawCalls);
+    };
+    frame(false); // every glyph made once
+    const auto [ordered, orderedCalls] = frame(true);
+    const auto [merged, mergedCalls] = frame(false);
+    ASSERT_EQ(merged.size(), ordered.size());
+    int differing = 0;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (merged[i] != ordered[i] && ++differing <= 5)
+            ADD_FAILURE() << "pixel " << i % 320 << "," << i / 320 << ": " << std::hex << merged[i]
+                          << " against " << ordered[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(orderedCalls, 48u * 2);
+    EXPECT_LE(mergedCalls, 12u);
 }
 
 } // namespace

@@ -478,6 +478,138 @@ TEST_F(GLDeviceTest, TexturesOnOnePageDrawExactlyTheirOwnTexelsInOneCall) {
     EXPECT_EQ(At(p, 22, 21), 0xFF000000u);
 }
 
+// A GUI-like frame (elements side by side, some touching, some overlapping:
+// translucent fills, frame lines, pictures from one atlas page, additive
+// glows, a turned quad, depth-written quads over others) comes out the same,
+// pixel for pixel, whether the device merges batches across elements or every
+// primitive is drawn on its own in order; merged, it takes a few draw calls.
+TEST_F(GLDeviceTest, BatchesMergedAcrossElementsDrawTheSamePixelsAsEveryPrimitiveInOrder) {
+    std::vector<uint32_t> ta(6 * 5), tb(4 * 4);
+    for (size_t i = 0; i < ta.size(); ++i)
+        ta[i] = static_cast<uint32_t>(60 + i * 6) << 24 | static_cast<uint32_t>(i * 37 % 256) << 16 | 0x4080u;
+    for (size_t i = 0; i < tb.size(); ++i)
+        tb[i] = 0xFF000000u | static_cast<uint32_t>(i * 15) << 8 | static_cast<uint32_t>(255 - i * 9);
+    std::unique_ptr<Texture> a = MakeTexture(6, 5, ta), b = MakeTexture(4, 4, tb);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Surface(), b->Surface());
+    auto frame = [&](bool inOrder) {
+        auto draw = [&](PrimitiveType type, std::initializer_list<Vertex> v) {
+            m_device->DrawPrimitives(type, v.begin(), static_cast<int>(v.size()) / static_cast<int>(type));
+            if (inOrder)
+                m_device->Flush();
+        };
+        auto rect = [&](float x1, float y1, float x2, float y2, uint32_t col, float z = 0.0f) {
+            draw(PrimitiveType::Quads, {{x1, y1, z, col, 0, 0},
+                                        {x2, y1, z, col, 1, 0},
+                                        {x2, y2, z, col, 1, 1},
+                                        {x1, y2, z, col, 0, 1}});
+        };
+        m_device->Clear(0xFF302010u, true);
+        EXPECT_TRUE(m_device->BeginScene());
+        for (int i = 0; i < 12; ++i) {
+            // Rows 0 and 1 leave gaps of two pixels, row 2 touches, and the
+            // last element of each row reaches into the next.
+            const float step = i < 8 ? 15.0f : 13.0f;
+            const float x = static_cast<float>(i % 4) * step + (i % 4 == 3 ? 4.0f : 0.0f);
+            const float y = static_cast<float>(i / 4) * 15.0f + 1.0f;
+            m_device->SetTexture(nullptr);
+            m_device->SetBlendMode(kBlendAlpha);
+            rect(x, y, x + 13, y + 13, 0x90000000u | static_cast<uint32_t>(i * 20) << 16 | 0x3060u);
+            const uint32_t edge = 0xFFC0C0C0u;
+            draw(PrimitiveType::Lines, {{x, y, 0, edge, 0, 0}, {x + 12, y, 0, edge, 0, 0}});
+            draw(PrimitiveType::Lines, {{x + 12, y, 0, edge, 0, 0}, {x + 12, y + 12, 0, edge, 0, 0}});
+            draw(PrimitiveType::Lines, {{x, y + 12, 0, edge, 0, 0}, {x, y, 0, edge, 0, 0}});
+            m_device->SetTexture(i % 2 == 0 ? a.get() : b.get());
+            rect(x + 2, y + 2, x + 9, y + 8, i % 3 == 0 ? 0xFFFFFFFFu : 0xC0FFA060u);
+            if (i % 3 == 1) {
+                m_device->SetBlendMode(0); // additive
+                rect(x + 6, y + 6, x + 17, y + 11, 0x80406080u);
+            }
+        }
+        m_device->SetTexture(a.get());
+        m_device->SetBlendMode(kBlendAlpha);
+        draw(PrimitiveType::Quads, {{40, 4, 0, 0xE0FFFFFFu, 0, 0},
+                                    {52, 16, 0, 0xE0FFFFFFu, 1, 0},
+                                    {40, 28, 0, 0xE0FFFFFFu, 1, 1},
+                                    {28, 16, 0, 0xE0FFFFFFu, 0, 1}});
+        // Quads that write depth, the later nearer or farther than the earlier.
+        m_device->SetTexture(nullptr);
+        m_device->SetBlendMode(kBlendAlpha | kBlendDepthWrite);
+        rect(2, 34, 20, 46, 0xFF20E040u, 0.5f);
+        rect(22, 34, 40, 46, 0xFF2040E0u, 0.5f);
+        m_device->SetBlendMode(kBlendAlpha | kBlendColourAdd | kBlendDepthWrite);
+        m_device->SetTexture(b.get());
+        rect(10, 38, 30, 44, 0xFF402000u, 0.7f);
+        rect(34, 36, 60, 47, 0xFF002040u, 0.3f);
+        m_device->EndScene();
+        return std::make_pair(Read(), m_device->LastFrameStats().drawCalls);
+    };
+    const auto [ordered, orderedCalls] = frame(true);
+    const auto [merged, mergedCalls] = frame(false);
+    ASSERT_EQ(merged.size(), ordered.size());
+    int differing = 0;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (merged[i] != ordered[i] && ++differing <= 5)
+            ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": " << std::hex << merged[i] << " against "
+                          << ordered[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(orderedCalls, 69u); // one for each primitive drawn
+    EXPECT_LE(mergedCalls, 24u);
+}
+
+// Lines beside fills, at whole and fractional coordinates on either side of
+// the fill's edge: a fill drawn after the line may move before it only where
+// the two light no common pixel, so the pixels match the order drawn.
+TEST_F(GLDeviceTest, FillsBesideLinesMergeOnlyWhereTheyShareNoPixel) {
+    auto frame = [&](bool inOrder) {
+        auto draw = [&](PrimitiveType type, std::initializer_list<Vertex> v) {
+            m_device->DrawPrimitives(type, v.begin(), static_cast<int>(v.size()) / static_cast<int>(type));
+            if (inOrder)
+                m_device->Flush();
+        };
+        auto fill = [&](float x1, float y1, float x2, float y2, uint32_t col) {
+            draw(PrimitiveType::Quads, {{x1, y1, 0, col, 0, 0},
+                                        {x2, y1, 0, col, 0, 0},
+                                        {x2, y2, 0, col, 0, 0},
+                                        {x1, y2, 0, col, 0, 0}});
+        };
+        m_device->Clear(0xFF000000u, true);
+        EXPECT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(nullptr);
+        m_device->SetBlendMode(kBlendAlpha);
+        int n = 0;
+        for (float offset : {-1.5f, -1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 1.0f})
+            for (bool vertical : {true, false}) {
+                const float x = 2.0f + static_cast<float>(n % 6) * 10,
+                            y = 2.0f + static_cast<float>(n / 6) * 10;
+                const uint32_t line = 0xFF00FF00u, col = 0x80FF0000u;
+                // A fill elsewhere opens the fills' batch, then a line by the
+                // fill's left edge or by its top; each case on its own.
+                fill(62, 46, 63, 47, 0xFF808080u);
+                m_device->SetBlendMode(kBlendAlpha | kBlendColourAdd);
+                if (vertical)
+                    draw(PrimitiveType::Lines,
+                         {{x + offset, y, 0, line, 0, 0}, {x + offset, y + 7, 0, line, 0, 0}});
+                else
+                    draw(PrimitiveType::Lines,
+                         {{x, y + offset, 0, line, 0, 0}, {x + 7, y + offset, 0, line, 0, 0}});
+                m_device->SetBlendMode(kBlendAlpha);
+                fill(x, y, x + 7, y + 7, col);
+                m_device->Flush();
+                ++n;
+            }
+        m_device->EndScene();
+        return Read();
+    };
+    const std::vector<uint32_t> ordered = frame(true), merged = frame(false);
+    int differing = 0;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (merged[i] != ordered[i] && ++differing <= 5)
+            ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": " << std::hex << merged[i] << " against "
+                          << ordered[i];
+    EXPECT_EQ(differing, 0);
+}
+
 // A page that grows keeps its cells: a quad queued before the growth, and
 // quads drawn after it, show exactly their textures' texels.
 TEST_F(GLDeviceTest, TexturesOnAPageDrawTheirTexelsAcrossItsGrowth) {
@@ -514,6 +646,20 @@ TEST_F(GLDeviceTest, TexturesOnAPageDrawTheirTexelsAcrossItsGrowth) {
         }
     EXPECT_EQ(At(p, 31, 21), 0xFF000001u);
     EXPECT_EQ(At(p, 41, 21), 0xFF000000u | static_cast<uint32_t>((icons.size() - 1) * 7 + 1));
+    // Every cell of the smaller page came to the larger one: each icon, a pixel each.
+    m_device->Clear(0xFF000000u, true);
+    ASSERT_TRUE(m_device->BeginScene());
+    for (size_t k = 0; k < icons.size(); ++k) {
+        m_device->SetTexture(icons[k].get());
+        const float x = static_cast<float>(k % 32) * 2, y = static_cast<float>(k / 32) * 2;
+        TexturedQuad(x, y, x + 1, y + 1, 0.5f, 0.5f, 0.5f, 0.5f);
+    }
+    m_device->EndScene();
+    p = Read();
+    for (size_t k = 0; k < icons.size(); ++k)
+        EXPECT_EQ(At(p, static_cast<int>(k % 32) * 2, static_cast<int>(k / 32) * 2),
+                  0xFF000000u | static_cast<uint32_t>(k * 7 + 1))
+            << "icon " << k;
 }
 
 // Draws of every size, many frames running: a draw larger than any before

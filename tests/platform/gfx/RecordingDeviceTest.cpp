@@ -22,6 +22,11 @@ Quad MakeQuad(float x1, float y1, float x2, float y2, uint32_t col) {
     return Quad{{V(x1, y1, col), V(x2, y1, col), V(x2, y2, col), V(x1, y2, col)}};
 }
 
+// Vertex coordinates in pixels of a target of w × h, rows from the top.
+Matrix PixelSpace(int w, int h) {
+    return Matrix::OrthoOffCenterLH(0, static_cast<float>(w), static_cast<float>(h), 0, 0, 1);
+}
+
 std::vector<Kind> Kinds(const RecordingDevice& d) {
     std::vector<Kind> out;
     for (const RecordedCall& c : d.Calls())
@@ -37,18 +42,20 @@ TEST(RecordingDevice, RecordsCallsInOrderAndBatchesUntilStateChanges) {
     ASSERT_TRUE(device->BeginScene());
     device->DrawPrimitives(PrimitiveType::Quads, a.v, 1);
     device->DrawPrimitives(PrimitiveType::Quads, b.v, 1); // same state: same batch
-    device->SetBlendMode(kBlendDefault);                  // no change: no flush
-    device->SetBlendMode(6);                              // change: the two quads go out
+    device->SetBlendMode(kBlendDefault);                  // no change
+    device->SetBlendMode(6);                              // change: a batch of its own
     device->DrawPrimitives(PrimitiveType::Quads, a.v, 1);
     Vertex line[2] = {V(0, 0), V(5, 5)};
-    device->DrawPrimitives(PrimitiveType::Lines, line, 1); // other primitive kind: flush
+    device->DrawPrimitives(PrimitiveType::Lines, line, 1); // other primitive kind: another
     device->EndScene();
     device->Present();
 
-    std::vector<Kind> expected = {
-        Kind::Clear,        Kind::BeginScene, Kind::DrawPrimitives, Kind::DrawPrimitives, Kind::SetBlendMode,
-        Kind::SetBlendMode, Kind::DrawBatch,  Kind::DrawPrimitives, Kind::DrawPrimitives, Kind::DrawBatch,
-        Kind::EndScene,     Kind::DrawBatch,  Kind::Present};
+    // The batches are issued, in order, when the scene ends.
+    std::vector<Kind> expected = {Kind::Clear,          Kind::BeginScene,     Kind::DrawPrimitives,
+                                  Kind::DrawPrimitives, Kind::SetBlendMode,   Kind::SetBlendMode,
+                                  Kind::DrawPrimitives, Kind::DrawPrimitives, Kind::EndScene,
+                                  Kind::DrawBatch,      Kind::DrawBatch,      Kind::DrawBatch,
+                                  Kind::Present};
     EXPECT_EQ(Kinds(*device), expected);
 
     auto batches = device->CallsOf(Kind::DrawBatch);
@@ -90,6 +97,101 @@ TEST(RecordingDevice, ManyQuadsOfOneStateAreOneDrawCall) {
         EXPECT_EQ(device->LastFrameStats().primitives, static_cast<uint32_t>(c.quads));
         EXPECT_EQ(device->LastFrameStats().stateChanges, 0u);
     }
+}
+
+// A quad drawn in a state queued earlier joins that batch, past batches of
+// other states, when none of them can reach its pixels; otherwise it opens a
+// batch of its own after them. Here: quad a (alpha blend), then b in another
+// state (additive, or a line), then quad c in a's state.
+TEST(RecordingDevice, BatchesOfOneStateMergeAcrossOthersOnlyWherePixelsCannotTell) {
+    struct Case {
+        const char* what;
+        float c[4];   // c's rectangle
+        bool bIsLine; // b a line from (b[0], b[1]) to (b[2], b[3]), else a quad
+        float b[4];   //
+        bool turned;  // every primitive drawn through a slightly turned view
+        bool merges;  // c joins a's batch
+    };
+    const Case cases[] = {
+        {"b far from c", {30, 0, 40, 10}, false, {10, 0, 20, 10}, false, true},
+        {"b overlaps c", {15, 5, 25, 15}, false, {10, 0, 20, 10}, false, false},
+        {"b and c share an edge", {20, 0, 30, 10}, false, {10, 0, 20, 10}, false, true},
+        {"b and c share a corner", {20, 10, 30, 20}, false, {10, 0, 20, 10}, false, true},
+        {"b overlaps c by a fraction of a pixel", {19.9f, 0, 30, 10}, false, {10, 0, 20, 10}, false, false},
+        {"b overlaps a only", {30, 30, 40, 40}, false, {5, 5, 15, 15}, false, true},
+        {"a line a pixel beside c", {20, 0, 30, 10}, true, {19, 0, 19, 10}, false, false},
+        {"a line well away from c", {20, 0, 30, 10}, true, {15, 0, 15, 10}, false, true},
+        {"a line on the pixels before c", {20, 0, 30, 10}, true, {18.5f, 0, 18.5f, 10}, false, true},
+        {"a line on c's first pixels", {20, 0, 30, 10}, true, {19.5f, 0, 19.5f, 10}, false, false},
+        {"a line above c's first row", {0, 20, 10, 30}, true, {0, 18.5f, 10, 18.5f}, false, true},
+        {"a line on c's first row", {0, 20, 10, 30}, true, {0, 19.5f, 10, 19.5f}, false, false},
+        {"a line below c", {0, 20, 10, 30}, true, {0, 30.5f, 10, 30.5f}, false, true},
+        {"a line on c's last row", {0, 20, 10, 30}, true, {0, 28.5f, 10, 28.5f}, false, false},
+        {"a line ending before c", {20, 0, 30, 10}, true, {10, 5, 18.5f, 5}, false, true},
+        {"a line ending on c", {20, 0, 30, 10}, true, {10, 5, 19.5f, 5}, false, false},
+        {"a shared edge under a turned view", {20, 0, 30, 10}, false, {10, 0, 20, 10}, true, false},
+        {"far apart under a turned view", {40, 0, 50, 10}, false, {10, 0, 20, 10}, true, true},
+    };
+    for (const Case& t : cases) {
+        auto device = CreateRecordingDevice(DeviceSetup{64, 48, false, false, true});
+        device->SetTransform(TransformKind::Projection, PixelSpace(64, 48));
+        if (t.turned)
+            device->SetTransform(TransformKind::View, Matrix::RotationZ(0.01f));
+        ASSERT_TRUE(device->BeginScene());
+        Quad a = MakeQuad(0, 0, 10, 10, 0xFFFF0000u);
+        Quad c = MakeQuad(t.c[0], t.c[1], t.c[2], t.c[3], 0xFF0000FFu);
+        device->DrawPrimitives(PrimitiveType::Quads, a.v, 1);
+        if (t.bIsLine) {
+            Vertex line[2] = {V(t.b[0], t.b[1]), V(t.b[2], t.b[3])};
+            device->DrawPrimitives(PrimitiveType::Lines, line, 1);
+        } else {
+            device->SetBlendMode(0);
+            Quad b = MakeQuad(t.b[0], t.b[1], t.b[2], t.b[3], 0xFF00FF00u);
+            device->DrawPrimitives(PrimitiveType::Quads, b.v, 1);
+            device->SetBlendMode(kBlendDefault);
+        }
+        device->DrawPrimitives(PrimitiveType::Quads, c.v, 1);
+        device->EndScene();
+        auto batches = device->CallsOf(Kind::DrawBatch);
+        ASSERT_EQ(batches.size(), t.merges ? 2u : 3u) << t.what;
+        // Within a batch the primitives keep the order they were drawn in.
+        ASSERT_EQ(batches[0].count, t.merges ? 8 : 4) << t.what;
+        EXPECT_EQ(batches[0].vertices[0].col, 0xFFFF0000u) << t.what;
+        EXPECT_EQ(batches.back().vertices.back().col,
+                  t.merges ? (t.bIsLine ? 0xFFFFFFFFu : 0xFF00FF00u) : 0xFF0000FFu)
+            << t.what;
+        EXPECT_EQ(device->LastFrameStats().drawCalls, batches.size()) << t.what;
+    }
+}
+
+// A queue of many batches: each element of a row (fill, line, fill of another
+// blend) lies apart from the others, so a hundred of them draw in three calls,
+// and a primitive drawn over all of them ends the merging.
+TEST(RecordingDevice, SideBySideElementsDrawInOneCallPerState) {
+    auto device = CreateRecordingDevice(DeviceSetup{800, 600, false, false, true});
+    device->SetTransform(TransformKind::Projection, PixelSpace(800, 600));
+    ASSERT_TRUE(device->BeginScene());
+    for (int i = 0; i < 100; ++i) {
+        const float x = static_cast<float>(i % 10) * 80, y = static_cast<float>(i / 10) * 60;
+        Quad fill = MakeQuad(x, y, x + 70, y + 50, 0x80102030u);
+        device->DrawPrimitives(PrimitiveType::Quads, fill.v, 1);
+        Vertex line[2] = {V(x + 5, y + 5), V(x + 65, y + 5)};
+        device->DrawPrimitives(PrimitiveType::Lines, line, 1);
+        device->SetBlendMode(0);
+        Quad glow = MakeQuad(x + 10, y + 10, x + 60, y + 40, 0xFF203040u);
+        device->DrawPrimitives(PrimitiveType::Quads, glow.v, 1);
+        device->SetBlendMode(kBlendDefault);
+    }
+    Quad cover = MakeQuad(0, 0, 800, 600, 0x40FFFFFFu);
+    device->DrawPrimitives(PrimitiveType::Quads, cover.v, 1);
+    device->EndScene();
+    auto batches = device->CallsOf(Kind::DrawBatch);
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].count, 400);
+    EXPECT_EQ(batches[1].primitive, PrimitiveType::Lines);
+    EXPECT_EQ(batches[2].value, 0);
+    EXPECT_EQ(batches[3].count, 4); // over everything: after everything
+    EXPECT_EQ(batches[3].vertices[0].col, 0x40FFFFFFu);
 }
 
 TEST(RecordingDevice, SceneBracketAndDrawingOutsideIt) {
