@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Ini.h"
@@ -236,7 +237,13 @@ bool IniWriteString(WStringView section, const char16_t* key, const char16_t* va
                 insert = i + 1;
         ini.lines.insert(ini.lines.begin() + static_cast<long>(insert), entry);
     } else {
-        ini.lines.push_back(u"[" + WString(section) + u"]");
+        // Built in steps: GCC 12 reports the copy in u"[" + WString(section)
+        // as overlapping a string of an impossible length (its -Wrestrict
+        // false positive on a literal joined to a temporary string).
+        WString header = u"[";
+        header += section;
+        header += u']';
+        ini.lines.push_back(std::move(header));
         ini.lines.push_back(entry);
     }
     return WriteIni(path, ini);
