@@ -1,7 +1,8 @@
-// INI files of the installation ("local.ini", "game.ini", ...): the last two
-// bytes choose two of the sections and keys the client reads, the rest is the
-// file. Each is read with a small and a large buffer and as a number, then one
-// value is written back and read again.
+// INI files of the installation ("local.ini", "game.ini", ...): the last byte
+// chooses one of the sections and keys the client reads, the rest is the file.
+// The value is read with a small and a large buffer and as a number, then one
+// value is written back and read again. Every call reads the whole file, so
+// an input makes only as many calls as it takes to reach each part of the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ const char16_t* const kSections[] = {u"Name", u"VERSION", u"Video", u"reg", u"\u
 const char16_t* const kKeys[] = {u"Name", u"version", u"Type", u"Http", u"a", u""};
 constexpr size_t kChoices = std::size(kSections) * std::size(kKeys);
 
-void ReadOne(uint8_t choice, const std::u16string& file) {
+void ReadChosenValue(uint8_t choice, const std::u16string& file) {
     const char16_t* section = kSections[choice % kChoices / std::size(kKeys)];
     const char16_t* key = kKeys[choice % std::size(kKeys)];
     const platform::WString small = platform::IniGetString(section, key, u"def", 4, file);
@@ -37,15 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    if (size < 2)
+    if (size < 1)
         return 0;
-    if (!FuzzWriteFile(FuzzTempDir() + "fuzz.ini", data, size - 2))
+    if (!FuzzWriteFile(FuzzTempDir() + "fuzz.ini", data, size - 1))
         return 0;
     // Named as the client names its files, beside the program: an absolute name
     // would have every read match each folder from the root down, without case.
     const std::u16string file = u"fuzz.ini";
-    ReadOne(data[size - 2], file);
-    ReadOne(data[size - 1], file);
+    ReadChosenValue(data[size - 1], file);
     if (platform::IniWriteString(u"Video", u"Type", u"1", file) &&
         platform::IniGetInt(u"Video", u"Type", 0, file) != 1)
         std::abort(); // a written value reads back
