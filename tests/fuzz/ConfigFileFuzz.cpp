@@ -4,9 +4,9 @@
 // here: the fuzzer's hints from the reader's comparisons are then bytes of the
 // input, where a mutation of the enciphered bytes would meet nothing the reader
 // compares.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
