@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,7 @@ bool ReadIni(const std::string& path, IniText& out) {
         if (text.empty() && !bytes.empty())
             text = Utf8ToWide(bytes); // not valid in the code page: try UTF-8
     }
+    out.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find(u'\n', start);

@@ -1,8 +1,9 @@
 // INI files of the installation ("local.ini", "game.ini", ...): the last byte
-// chooses one of the sections and keys the client reads, the rest is the file.
-// The value is read with a small and a large buffer and as a number, then one
-// value is written back and read again. Every call reads the whole file, so
-// an input makes only as many calls as it takes to reach each part of the reader.
+// chooses one of the sections and keys the client reads (and, by its top bit,
+// whether a value is then written back and read again), the rest is the file.
+// The value is read with a small and a large buffer and as a number. Every call
+// reads the whole file, so an input makes only as many calls as it takes to
+// reach each part of the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Named as the client names its files, beside the program: an absolute name
     // would have every read match each folder from the root down, without case.
     const std::u16string file = u"fuzz.ini";
-    ReadChosenValue(data[size - 1], file);
-    if (platform::IniWriteString(u"Video", u"Type", u"1", file) &&
+    const uint8_t choice = data[size - 1];
+    ReadChosenValue(choice & 0x7F, file);
+    if ((choice & 0x80) != 0 && platform::IniWriteString(u"Video", u"Type", u"1", file) &&
         platform::IniGetInt(u"Video", u"Type", 0, file) != 1)
         std::abort(); // a written value reads back
     return 0;
