@@ -25,4 +25,21 @@ if [[ "$preset" == asan ]]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
-ctest --preset "$preset" -j"$(nproc)"
+# Every skipped test is recorded with the part of the machine it missed
+# (tests/support/MissingPart.h) and listed at the end, program by program.
+# Where TESSEL_REQUIRE claims parts, a skip that names none fails the run too.
+export TESSEL_SKIP_LOG="$PWD/build/$preset/skipped-tests.txt"
+: >"$TESSEL_SKIP_LOG"
+status=0
+ctest --preset "$preset" -j"$(nproc)" || status=$?
+if [[ -s "$TESSEL_SKIP_LOG" ]]; then
+  echo "Skipped tests:"
+  sort "$TESSEL_SKIP_LOG" | awk -F'\t' '$1 != program { program = $1; print "  " program } { print "    " $2 ": " $3 }'
+  if [[ -n "${TESSEL_REQUIRE:-}" ]] && grep -qvE '\[[a-z0-9-]+\]$' "$TESSEL_SKIP_LOG"; then
+    echo "a test skipped without naming the part it missed (SKIP_WITHOUT in tests/support/MissingPart.h)" >&2
+    status=1
+  fi
+else
+  echo "No test skipped."
+fi
+exit "$status"

@@ -142,7 +142,8 @@ bool ReadHistory(LeReader& in, std::vector<std::u16string>& history) {
     std::vector<std::u16string> names;
     for (int32_t k = 0; k < count; ++k) {
         char16_t units[ConfigDb::kNameUnits];
-        in.Units(units, ConfigDb::kNameUnits);
+        if (!in.Units(units, ConfigDb::kNameUnits))
+            return false;
         std::u16string name = FieldText(units, ConfigDb::kNameUnits);
         if (name.size() >= ConfigDb::kShortestKeptName)
             names.push_back(std::move(name));

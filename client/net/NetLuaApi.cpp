@@ -116,21 +116,25 @@ int PacketWrite(lua_State* L) {
     return 0;
 }
 
-template <uint32_t (CByteBuffer::*Get)() const> int PacketQuery(lua_State* L) {
+// The queries and setters take the member as a function of the buffer, not as
+// a pointer to a member function: GCC expands a call through such a template
+// argument into reads of the pointer's parts through another type, which it
+// then reports as breaking strict aliasing. A plain call needs none of that.
+template <auto Get> int PacketQuery(lua_State* L) {
     PacketArgs args(L, 1);
     CTQPacket* packet = args.Packet(0);
-    lua_pushinteger(L, packet != nullptr ? static_cast<lua_Integer>((packet->*Get)()) : 0);
+    lua_pushinteger(L, packet != nullptr ? static_cast<lua_Integer>(Get(*packet)) : 0);
     return 1;
 }
 
 // A position past the largest message is refused (the packet keeps its
 // position): no write could ever be sent from there.
-template <void (CByteBuffer::*Set)(uint32_t)> int PacketSetPosition(lua_State* L) {
+template <auto Set> int PacketSetPosition(lua_State* L) {
     PacketArgs args(L, 2);
     const int64_t position = args.Integer(1);
     CTQPacket* packet = args.Packet(0);
     if (packet != nullptr && position >= 0 && position <= int64_t{MaxPacketPayload()})
-        (packet->*Set)(static_cast<uint32_t>(position));
+        Set(*packet, static_cast<uint32_t>(position));
     return 0;
 }
 
@@ -333,11 +337,11 @@ void RegisterNetworkLuaApi(lua_State* L) {
     SetFunction(L, "Delete", PacketDelete);
     SetFunction(L, "Read", PacketRead);
     SetFunction(L, "Write", PacketWrite);
-    SetFunction(L, "Rpos", PacketQuery<&CByteBuffer::GetRPos>);
-    SetFunction(L, "Wpos", PacketQuery<&CByteBuffer::GetWPos>);
-    SetFunction(L, "Size", PacketQuery<&CByteBuffer::Size>);
-    SetFunction(L, "SetRPos", PacketSetPosition<&CByteBuffer::SetRPos>);
-    SetFunction(L, "SetWPos", PacketSetPosition<&CByteBuffer::SetWPos>);
+    SetFunction(L, "Rpos", PacketQuery<[](const CByteBuffer& b) { return b.GetRPos(); }>);
+    SetFunction(L, "Wpos", PacketQuery<[](const CByteBuffer& b) { return b.GetWPos(); }>);
+    SetFunction(L, "Size", PacketQuery<[](const CByteBuffer& b) { return b.Size(); }>);
+    SetFunction(L, "SetRPos", PacketSetPosition<[](CByteBuffer& b, uint32_t p) { b.SetRPos(p); }>);
+    SetFunction(L, "SetWPos", PacketSetPosition<[](CByteBuffer& b, uint32_t p) { b.SetWPos(p); }>);
     lua_setglobal(L, "TQPacket");
 }
 

@@ -52,7 +52,7 @@ size_t CGUIFont::LiveFontCount() {
 }
 
 CGUIFont::CGUIFont(IGUIEnvironment* environment)
-    : m_environment(environment), m_engine(environment != nullptr ? environment->GetEngine() : nullptr) {
+    : m_engine(environment != nullptr ? environment->GetEngine() : nullptr) {
     SetTypeName(u"GUIFont");
     LiveFonts().insert(this);
 }

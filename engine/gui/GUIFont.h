@@ -92,7 +92,6 @@ private:
     float m_vSpace = 0.0f;
     std::shared_ptr<platform::Font> m_font;
     CTQColor m_color{1.0f, 1.0f, 1.0f, 1.0f};
-    IGUIEnvironment* m_environment;
     ITQEngine* m_engine;
     std::u16string m_faceName;
     int m_pixelSize = 0;

@@ -398,7 +398,7 @@ void CGUIToolBar::Draw() {
 
 CGUIMultiToolBar::CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment,
                                    IGUIElement* parent, const CTQSize& itemSize, int flag)
-    : CGUIToolBar(id, rect, environment, parent, itemSize), m_flag(flag) {
+    : CGUIToolBar(id, rect, environment, parent, itemSize) {
     SetTypeName(kTypeName);
     CTQSize s = GetAbsoluteSize();
     long long cells = static_cast<long long>(std::max(Fit(s.width, m_itemSize.width, m_spaceW), 1)) *

@@ -103,7 +103,8 @@ protected:
 // a frame of BOXCOLOR/BOXWIDTH around each item and the item pictures
 // (background, empty slot, current, under the pointer, counter background).
 // It has TOOLBAR_ITEMCOUNT slots (one page unless the skin says more). A right
-// double click also sends TB_RDBCLICKED. Type "GUIMultiToolBar".
+// double click also sends TB_RDBCLICKED. Type "GUIMultiToolBar". The
+// factory's flag is accepted and has no effect.
 class TQ_API CGUIMultiToolBar : public CGUIToolBar {
 public:
     CGUIMultiToolBar(int id, const CTQRect& rect, IGUIEnvironment* environment, IGUIElement* parent,
@@ -155,7 +156,6 @@ private:
     int m_slotCount = 0;
     int m_page = 0;
     int m_hover = -1;
-    int m_flag = 0;
     CTQColor m_boxColor{0.0f, 0.0f, 0.0f, 0.0f};
     int m_boxWidth = 0;
     ISprite* m_numberBack = nullptr;

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Ini.h"
@@ -23,14 +25,16 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-WString Trim(WStringView text) {
+// Views into the file's lines: every look-up reads the whole file again, so
+// its lines are not copied piece by piece.
+WStringView Trim(WStringView text) {
     size_t b = 0;
     size_t e = text.size();
     while (b < e && IsBlank(text[b]))
         ++b;
     while (e > b && IsBlank(text[e - 1]))
         --e;
-    return WString(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
 
 bool ReadIni(const std::string& path, IniText& out) {
@@ -53,13 +57,14 @@ bool ReadIni(const std::string& path, IniText& out) {
         if (text.empty() && !bytes.empty())
             text = Utf8ToWide(bytes); // not valid in the code page: try UTF-8
     }
+    out.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find(u'\n', start);
         WString line = text.substr(start, nl == WString::npos ? WString::npos : nl - start);
         if (!line.empty() && line.back() == u'\r')
             line.pop_back();
-        out.lines.push_back(line);
+        out.lines.push_back(std::move(line));
         if (nl == WString::npos)
             break;
         start = nl + 1;
@@ -114,35 +119,35 @@ bool WriteIni(const std::string& path, const IniText& ini) {
 }
 
 // "[name]" lines; answers the trimmed name.
-bool SectionName(const WString& line, WString& name) {
-    WString t = Trim(line);
+bool SectionName(WStringView line, WStringView& name) {
+    WStringView t = Trim(line);
     if (t.size() < 2 || t.front() != u'[')
         return false;
     size_t close = t.find(u']');
-    if (close == WString::npos)
+    if (close == WStringView::npos)
         return false;
-    name = Trim(WStringView(t).substr(1, close - 1));
+    name = Trim(t.substr(1, close - 1));
     return true;
 }
 
 // "key=value" lines; comments (';') are no entries.
-bool Entry(const WString& line, WString& key, WString& value) {
-    WString t = Trim(line);
+bool Entry(WStringView line, WStringView& key, WStringView& value) {
+    WStringView t = Trim(line);
     if (t.empty() || t[0] == u';')
         return false;
     size_t eq = t.find(u'=');
-    if (eq == WString::npos)
+    if (eq == WStringView::npos)
         return false;
-    key = Trim(WStringView(t).substr(0, eq));
-    value = Trim(WStringView(t).substr(eq + 1));
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
     return true;
 }
 
 // The index of the section's header line, or -1.
 long FindSection(const IniText& ini, WStringView section) {
-    WString name;
+    WStringView name;
     for (size_t i = 0; i < ini.lines.size(); ++i)
-        if (SectionName(ini.lines[i], name) && EqualsNoCaseAscii(WStringView(name), section))
+        if (SectionName(ini.lines[i], name) && EqualsNoCaseAscii(name, section))
             return static_cast<long>(i);
     return -1;
 }
@@ -152,15 +157,15 @@ bool FindValue(const IniText& ini, WStringView section, WStringView key, WString
     long s = FindSection(ini, section);
     if (s < 0)
         return false;
-    WString k, v, dummy;
+    WStringView k, v, dummy;
     for (size_t i = static_cast<size_t>(s) + 1; i < ini.lines.size(); ++i) {
         if (SectionName(ini.lines[i], dummy))
             break;
-        if (Entry(ini.lines[i], k, v) && EqualsNoCaseAscii(WStringView(k), key)) {
+        if (Entry(ini.lines[i], k, v) && EqualsNoCaseAscii(k, key)) {
             if (v.size() >= 2 &&
                 ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
                 v = v.substr(1, v.size() - 2);
-            value = v;
+            value = WString(v);
             if (lineIndex != nullptr)
                 *lineIndex = i;
             return true;
@@ -220,7 +225,7 @@ bool IniWriteString(WStringView section, const char16_t* key, const char16_t* va
         if (s < 0)
             return true;
         size_t end = static_cast<size_t>(s) + 1;
-        WString dummy;
+        WStringView dummy;
         while (end < ini.lines.size() && !SectionName(ini.lines[end], dummy))
             ++end;
         ini.lines.erase(ini.lines.begin() + s, ini.lines.begin() + static_cast<long>(end));
@@ -240,13 +245,19 @@ bool IniWriteString(WStringView section, const char16_t* key, const char16_t* va
     } else if (s >= 0) {
         // After the section's last entry.
         size_t insert = static_cast<size_t>(s) + 1;
-        WString k, v, dummy;
+        WStringView k, v, dummy;
         for (size_t i = insert; i < ini.lines.size() && !SectionName(ini.lines[i], dummy); ++i)
             if (Entry(ini.lines[i], k, v))
                 insert = i + 1;
         ini.lines.insert(ini.lines.begin() + static_cast<long>(insert), entry);
     } else {
-        ini.lines.push_back(u"[" + WString(section) + u"]");
+        // Built in steps: GCC 12 reports the copy in u"[" + WString(section)
+        // as overlapping a string of an impossible length (its -Wrestrict
+        // false positive on a literal joined to a temporary string).
+        WString header = u"[";
+        header += section;
+        header += u']';
+        ini.lines.push_back(std::move(header));
         ini.lines.push_back(entry);
     }
     return WriteIni(path, ini);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto result = cutter.Feed(data + at, n, [&](const sockline::Buffer& message) {
             const unsigned char* header = message.GetReadBufferPtr(0);
             uint32_t length = sockline::ReadLE32(header + 4);
-            if (static_cast<uint64_t>(message.GetUsed()) != uint64_t{length} + 8 || message.GetUsed() > max)
+            if (static_cast<uint64_t>(message.GetUsed()) != uint64_t{length} + 8 ||
+                static_cast<uint32_t>(message.GetUsed()) > max)
                 std::abort();
             std::unique_ptr<CTQPacket> packet(PacketFromMessage(message));
             if (packet == nullptr || packet->Size() != length ||

@@ -6,7 +6,7 @@
 # code under test is compiled into each target so the fuzzer sees inside it.
 if(TESSEL_FUZZ)
   function(tessel_fuzz_reader name corpus)
-    cmake_parse_arguments(F "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    cmake_parse_arguments(F "" "DICT" "SOURCES;LIBS;INCLUDES" ${ARGN})
     add_executable(${name} ${F_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${F_INCLUDES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -14,9 +14,13 @@ if(TESSEL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
     file(MAKE_DIRECTORY ${work})
+    set(dict)
+    if(F_DICT)
+      set(dict -dict=${CMAKE_CURRENT_LIST_DIR}/${F_DICT})
+    endif()
     add_test(NAME ${name}
       COMMAND ${name} -max_total_time=${TESSEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -close_fd_mask=2
-              ${work} ${CMAKE_CURRENT_LIST_DIR}/corpus/${corpus})
+              ${dict} ${work} ${CMAKE_CURRENT_LIST_DIR}/corpus/${corpus})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endfunction()
 
@@ -46,7 +50,8 @@ if(TESSEL_FUZZ)
   tessel_fuzz_reader(fuzz_script_text scripttext
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptTextFuzz.cpp
     LIBS tessel_fuzz_engine)
-  tessel_fuzz_reader(fuzz_anim_script animscript
+  # Lua's words, so that loops and functions come up early.
+  tessel_fuzz_reader(fuzz_anim_script animscript DICT animscript.dict
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimScriptFuzz.cpp
     LIBS tessel_fuzz_engine)
 endif()

@@ -17,6 +17,7 @@
 #include "sockline/ClientSocket.h"
 #include "sockline/MessageCutter.h"
 #include "sockline/TcpServer.h"
+#include "support/MissingPart.h"
 
 using namespace sockline;
 using namespace std::chrono_literals;
@@ -182,7 +183,7 @@ TEST(ClientSocketTest, NamesAndBothAddressFamiliesConnect) {
     } v6;
     TcpServer server(&v6);
     if (!server.Listen("::1", 0))
-        GTEST_SKIP() << "no IPv6 loopback on this machine";
+        SKIP_WITHOUT("ipv6", "an IPv6 loopback");
     ClientSocket socket;
     socket.RegSocketEventObserver(&recorder);
     EXPECT_NE(socket.ConnectServer("::1", server.Port()), 0);

@@ -297,7 +297,6 @@ private:
     bool m_pushed = false;   // button held down with the pointer over it
     bool m_tracking = false; // left button went down on the button
     bool m_hover = false;
-    bool m_trackArmed = false;
 };
 
 // ---- CheckBox -------------------------------------------------------------------

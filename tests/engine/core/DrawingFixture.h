@@ -10,6 +10,7 @@
 #include "platform/Gfx.h"
 #include "platform/Image.h"
 #include "platform/Window.h"
+#include "support/MissingPart.h"
 #include "tessel/core/ITexture.h"
 #include "tessel/core/ObjectRegistry.h"
 
@@ -91,5 +92,5 @@ protected:
 #define REQUIRE_ENGINE(engine)                                                                               \
     do {                                                                                                     \
         if ((engine) == nullptr)                                                                             \
-            GTEST_SKIP() << "no OpenGL 3.3 core context on this machine";                                    \
+            SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");                                                \
     } while (0)

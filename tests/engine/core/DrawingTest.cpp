@@ -6,6 +6,7 @@
 #include "DrawingFixture.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
+#include "support/MissingPart.h"
 #include "support/TempDir.h"
 #include "tessel/core/TQGraphics.h"
 
@@ -640,7 +641,7 @@ namespace {
 // Needs a display with modes: the test run gives it one under xvfb-run.
 TEST_F(DrawingTest, FullScreenSetupAndBack) {
     if (!platform::gfx::HasDisplayMode(1024, 768))
-        GTEST_SKIP() << "this video driver offers no 1024 x 768 display mode (run under xvfb-run)";
+        SKIP_WITHOUT("display-modes", "a 1024 x 768 display mode (run under xvfb-run)");
     Options options;
     options.width = 1024;
     options.height = 768;

@@ -7,6 +7,7 @@
 #include "platform/Os.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "support/MissingPart.h"
 #include "support/TempDir.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
@@ -315,7 +316,7 @@ TEST_F(EngineTest, ClipboardRoundTrip) {
     engine->CopyToClipboard("\xC4\xE3\xBA\xC3 clip"); // 你好 in the ANSI code page
     const char* text = engine->GetTextFromClipboard();
     if (text == nullptr)
-        GTEST_SKIP() << "this video driver offers no clipboard";
+        SKIP_WITHOUT("clipboard", "a clipboard in the video driver");
     EXPECT_STREQ(text, "\xC4\xE3\xBA\xC3 clip");
     engine->CopyToClipboard(""); // an empty text changes nothing
     EXPECT_STREQ(engine->GetTextFromClipboard(), "\xC4\xE3\xBA\xC3 clip");

@@ -9,6 +9,7 @@
 #include "PackageWriter.h"
 #include "platform/Os.h"
 #include "platform/Text.h"
+#include "support/MissingPart.h"
 #include "support/TempDir.h"
 #include "tessel/core/ObjectRegistry.h"
 #include "tessel/core/TQGraphics.h"
@@ -384,7 +385,7 @@ TEST_F(TextureTest, DrawingOperationsMakeTheirQuads) {
 TEST_F(TextureTest, SmallTexturesDrawTogetherEachWithItsOwnPixels) {
     CTQEngineImpl* engine = MakeEngine(false);
     if (engine == nullptr)
-        GTEST_SKIP() << "no OpenGL";
+        SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");
     constexpr int kCount = 30;
     std::vector<ITexture*> glyphs;
     std::vector<std::vector<uint32_t>> pixels;

@@ -14,6 +14,7 @@ if(XVFB_RUN)
   add_test(NAME engine_drawing_full_screen_x11
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:engine_drawing_tests>
                    --gtest_filter=DrawingTest.FullScreenSetupAndBack)
+  # Under the X server the display has the mode: its absence fails (see MissingPart.h).
   set_tests_properties(engine_drawing_full_screen_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11"
-                       TIMEOUT 60)
+                       TIMEOUT 60 ENVIRONMENT_MODIFICATION "TESSEL_REQUIRE=string_append:,display-modes")
 endif()

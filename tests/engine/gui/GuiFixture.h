@@ -8,6 +8,7 @@
 #include "EngineHostFixture.h"
 #include "core/TQEngineImpl.h"
 #include "platform/Gfx.h"
+#include "support/MissingPart.h"
 #include "tessel/gui/GUIEvents.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
@@ -104,5 +105,5 @@ protected:
 #define REQUIRE_GUI(engine)                                                                                  \
     do {                                                                                                     \
         if ((engine) == nullptr)                                                                             \
-            GTEST_SKIP() << "no OpenGL 3.3 core context on this machine";                                    \
+            SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");                                                \
     } while (0)

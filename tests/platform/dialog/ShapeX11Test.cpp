@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Dialog.h"
+#include "support/MissingPart.h"
 
 using namespace platform;
 
@@ -36,7 +37,7 @@ TEST(ShapeX11Test, RegionBecomesTheWindowShape) {
     ASSERT_TRUE(InitWindowing());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
-        GTEST_SKIP() << "needs the x11 video driver";
+        SKIP_WITHOUT("x11", "the x11 video driver");
     dialog::Dialog d;
     d.SetClientSize(123, 77);
     ASSERT_TRUE(d.Create(nullptr));

@@ -19,7 +19,9 @@ if(XEXT_TESTS_FOUND AND SDL2_DIALOG_TESTS_FOUND)
   if(XVFB_RUN)
     add_test(NAME dialog_shape_x11
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:dialog_x11_tests>)
-    set_tests_properties(dialog_shape_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 60)
+    # Under the X server the driver is there: its absence fails (see MissingPart.h).
+    set_tests_properties(dialog_shape_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 60
+                         ENVIRONMENT_MODIFICATION "TESSEL_REQUIRE=string_append:,x11")
   endif()
 endif()
 

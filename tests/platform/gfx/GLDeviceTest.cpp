@@ -8,6 +8,7 @@
 #include "platform/Gfx.h"
 #include "platform/Image.h"
 #include "platform/Window.h"
+#include "support/MissingPart.h"
 
 // Pixels drawn by the OpenGL device on the offscreen driver, read back.
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_NE(m_window, nullptr);
         m_device = CreateGLDevice(m_window, DeviceSetup{W, H, true, false, false});
         if (!m_device)
-            GTEST_SKIP() << "no OpenGL 3.3 core context on this machine";
+            SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");
         m_device->SetTransform(TransformKind::Projection, PixelProjection(W, H));
     }
 
@@ -407,7 +408,7 @@ TEST_F(GLDeviceTest, CompressedTexturesSampleLikeTheDecoder) {
                           {TextureFormat::Dxt5, DdsFormat::Dxt5, dxt5, sizeof dxt5}};
     for (const Case& c : cases) {
         if (!m_device->SupportsFormat(c.format))
-            GTEST_SKIP() << "the driver offers no S3TC formats";
+            SKIP_WITHOUT("s3tc", "S3TC texture formats in the GL driver");
         std::unique_ptr<Texture> texture = m_device->CreateTexture(8, 4, c.format, 1);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->Lock(true, 0, 0, 0, 0), nullptr); // compressed: no pixels to lock
@@ -956,7 +957,7 @@ TEST(GLDeviceQuadRuns, QuadsDrawnInRunsMatchQuadsDrawnAtOnce) {
     for (bool linear : {true, false}) {
         const std::vector<uint32_t> atOnce = draw("0", linear);
         if (atOnce.empty())
-            GTEST_SKIP() << "no OpenGL 3.3 core context on this machine";
+            SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");
         const std::vector<uint32_t> inRuns = draw("16", linear);
         ASSERT_EQ(inRuns.size(), atOnce.size());
         size_t differing = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Image.h"
+#include "support/MissingPart.h"
 #include "support/TempDir.h"
 
 // Clipboard, message boxes, icons, cursors, caret and tray.
@@ -192,7 +193,7 @@ TEST_F(WindowTest, CursorsFromCurAndAniFilesAndTheArrow) {
 TEST_F(WindowTest, ClipboardRoundTripsWideText) {
     const std::u16string text = u"剪贴板 clipboard 😀";
     if (!platform::SetClipboardText(text))
-        GTEST_SKIP() << "this video driver offers no clipboard";
+        SKIP_WITHOUT("clipboard", "a clipboard in the video driver");
     EXPECT_EQ(platform::GetClipboardText(), text);
     ASSERT_TRUE(platform::SetClipboardText(u""));
     EXPECT_EQ(platform::GetClipboardText(), u"");
