@@ -16,6 +16,7 @@
 #include "platform/Os.h"
 #include "platform/Window.h"
 #include "shell/TQApp.h"
+#include "support/MissingPart.h"
 #include "support/SdlEvents.h"
 #include "support/Service.h"
 #include "support/TempDir.h"
@@ -243,7 +244,7 @@ TEST_F(GamePhase, TrayMenuCommandsActThroughTheMainWindow) {
 TEST_F(GamePhase, TheTrayIconAndItsMenuOnTheSessionBus) {
     testsupport::SessionBus bus;
     if (!bus.Started())
-        GTEST_SKIP() << "dbus-daemon cannot run here";
+        SKIP_WITHOUT("session-bus", "a session bus of its own (dbus-daemon)");
     TrayWatcher watcher;
     ASSERT_TRUE(watcher.Ready());
     std::string item, tip;

@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "shell/TQApp.h"
 #include "support/InputMethod.h"
+#include "support/MissingPart.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::unique_ptr<testsupport::InputMethod> InputMethodEnvironment::ime;
 #define REQUIRE_INPUT_METHOD()                                                                               \
     do {                                                                                                     \
         if (!InputMethodEnvironment::ime)                                                                    \
-            GTEST_SKIP() << "needs an X display and the x11 video driver (xvfb-run)";                        \
+            SKIP_WITHOUT("x11", "an X display and the x11 video driver (xvfb-run)");                         \
         ASSERT_EQ(InputMethodEnvironment::ime->Failure(), "");                                               \
     } while (0)
 

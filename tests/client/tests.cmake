@@ -35,5 +35,6 @@ find_program(IBUS_DAEMON ibus-daemon)
 if(XVFB_RUN_IME AND IBUS_DAEMON)
   add_test(NAME input_method_x11
            COMMAND ${XVFB_RUN_IME} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:ime_x11_tests>)
-  set_tests_properties(input_method_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 90)
+  set_tests_properties(input_method_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 90
+                         ENVIRONMENT_MODIFICATION "TESSEL_REQUIRE=string_append:,x11")
 endif()

@@ -33,6 +33,7 @@ if(X11_SCALE_TESTS_FOUND)
   if(XVFB_RUN_SCALE)
     add_test(NAME window_scale_x11
              COMMAND ${XVFB_RUN_SCALE} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:window_x11_tests>)
-    set_tests_properties(window_scale_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 60)
+    set_tests_properties(window_scale_x11 PROPERTIES LABELS unit ENVIRONMENT "SDL_VIDEODRIVER=x11" TIMEOUT 60
+                         ENVIRONMENT_MODIFICATION "TESSEL_REQUIRE=string_append:,x11")
   endif()
 endif()

@@ -8,6 +8,7 @@
 #include "GuiFixture.h"
 #include "gui/GUIEnvironment.h"
 #include "platform/Window.h"
+#include "support/MissingPart.h"
 #include "tessel/foundation/TQColor.h"
 #include "tessel/gui/IGUIFont.h"
 #include "tessel/resources/TQScriptFile.h"
@@ -274,7 +275,7 @@ class GUIStaticFrameTest : public GuiFixture {};
 TEST_F(GUIStaticFrameTest, ElementsSideBySideDrawInFewCallsWithTheSamePixels) {
     CTQEngineImpl* engine = MakeEngine(false, 320, 240);
     if (engine == nullptr)
-        GTEST_SKIP() << "no OpenGL device on this machine";
+        SKIP_WITHOUT("gl", "an OpenGL 3.3 core context");
     IGUIEnvironment* env = m_env;
     int id = 1;
     for (int row = 0; row < 8; ++row)

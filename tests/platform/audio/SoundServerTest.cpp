@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/Media.h"
 #include "platform/Os.h"
+#include "support/MissingPart.h"
 #include "support/Service.h"
 #include "support/SoundServer.h"
 #include "support/WavBuilder.h"
@@ -103,7 +104,7 @@ class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!m_server.Started())
-            GTEST_SKIP() << "no PulseAudio server can run here";
+            SKIP_WITHOUT("pulseaudio", "a PulseAudio server of its own");
         setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
         m_mixer = std::make_shared<Mixer>(kRate, 2);
         m_output = std::make_unique<Output>(m_mixer);
@@ -258,7 +259,7 @@ TEST(NoSoundDevice, OneLineAndNothingFromTheSoundLibraries) {
     }
     std::error_code ec;
     if (std::filesystem::exists("/dev/snd", ec) && !std::filesystem::is_empty("/dev/snd", ec))
-        GTEST_SKIP() << "this machine has a sound card";
+        SKIP_WITHOUT("soundless", "a machine without a sound card");
     testsupport::Service child;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     ASSERT_TRUE(child.Start({self, "--gtest_filter=NoSoundDevice.*"},

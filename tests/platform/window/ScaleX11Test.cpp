@@ -16,6 +16,7 @@
 #include "platform/Gfx.h"
 #include "platform/Os.h"
 #include "platform/Window.h"
+#include "support/MissingPart.h"
 
 using namespace platform;
 
@@ -54,7 +55,7 @@ class ScaleX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnX11())
-            GTEST_SKIP() << "needs the x11 video driver";
+            SKIP_WITHOUT("x11", "the x11 video driver");
         ASSERT_TRUE(SetWindowScale(2));
     }
     void TearDown() override { SetWindowScale(1); }

@@ -9,6 +9,7 @@
 
 #include "WindowTestSupport.h"
 #include "platform/Os.h"
+#include "support/MissingPart.h"
 #include "support/Service.h"
 #include "support/TrayWatcher.h"
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (!m_bus.Started())
-            GTEST_SKIP() << "dbus-daemon cannot run here";
+            SKIP_WITHOUT("session-bus", "a session bus of its own (dbus-daemon)");
     }
     void TearDown() override {
         for (HWND hwnd : m_windows)
