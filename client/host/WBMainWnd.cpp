@@ -230,12 +230,18 @@ bool CWBMainWnd::LoadHallScripts() {
     std::vector<std::string> errors;
     if (!m_script.LoadScriptList(static_cast<const char*>(data), size, errors))
         return false;
+    // The load's errors, a line each, for the author's overlay.
+    auto addError = [this](const std::u16string& line) {
+        if (!m_loadError.empty())
+            m_loadError += u'\n';
+        m_loadError += line;
+    };
     for (const std::string& error : errors)
-        m_loadError += (m_loadError.empty() ? u"" : u"\n") + platform::AnsiToWide(error);
+        addError(platform::AnsiToWide(error));
     m_script.Errors().Forget();
     m_script.InitWindow();
     if (!m_script.Errors().Last().empty())
-        m_loadError += (m_loadError.empty() ? u"" : u"\n") + m_script.Errors().Last();
+        addError(m_script.Errors().Last());
     std::u16string tip = u"游戏平台，帐号：" + LocalPlayer().NickName();
     m_engine->SetTrayTip(tip.c_str());
     return true;
