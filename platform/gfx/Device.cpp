@@ -383,10 +383,13 @@ bool Device::PlaceOnPage(Texture& texture) {
     }
     if (page == nullptr) {
         // A page's storage starts undefined: every cell is written whole,
-        // border included, before anything samples it.
+        // border included, before anything samples it. It opens small unless
+        // the cell needs more (a strip wider than a small page).
+        int side = kAtlasFirstPageSide;
+        while (side < kAtlasPageSide && (side < cw || side < ch))
+            side *= 2;
         auto fresh = std::make_unique<atlas::AtlasPage>();
-        fresh->surface.reset(new Texture(this, kAtlasFirstPageSide, kAtlasFirstPageSide,
-                                         TextureFormat::A8R8G8B8, 1, false, false, false));
+        fresh->surface.reset(new Texture(this, side, side, TextureFormat::A8R8G8B8, 1, false, false, false));
         fresh->surface->m_isPage = true;
         if (!DoCreateTexture(*fresh->surface)) {
             fresh->surface->m_device = nullptr;
@@ -702,7 +705,7 @@ std::unique_ptr<Texture> Device::CreateTexture(int width, int height, TextureFor
         return nullptr;
     levels = std::clamp(levels, 1, FullMipChain(width, height));
     std::unique_ptr<Texture> texture(new Texture(this, width, height, format, levels, false, false));
-    const bool small = width <= kAtlasMaxSide && height <= kAtlasMaxSide;
+    const bool small = FitsAtlasCell(width, height);
     if (m_state->setup.textureAtlas && small && format == TextureFormat::A8R8G8B8 && levels == 1 &&
         PlaceOnPage(*texture)) {
         m_state->textures.insert(texture.get());

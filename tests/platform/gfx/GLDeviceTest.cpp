@@ -758,6 +758,66 @@ TEST_F(GLDeviceTest, FilteredTexturesOnAPageMatchTexturesOfTheirOwnWithoutBleedi
         }
 }
 
+// A control's strip of looks (512 x 64, each look 120 x 36 as a skin lays them
+// out) and a column of looks share the page of the glyphs beside them: one look
+// of each drawn whole, one stretched, come out as from textures of their own,
+// in the one call of the glyph.
+TEST_F(GLDeviceTest, StripsOfLooksOnAPageDrawWhatTexturesOfTheirOwnDrawInOneCall) {
+    constexpr int SW = 512, SH = 64, CW = 128, CH = 256;
+    std::vector<uint32_t> strip(SW * SH), column(CW * CH), glyph(6 * 8);
+    for (int y = 0; y < SH; ++y)
+        for (int x = 0; x < SW; ++x) // each look its own blue, a pattern of red and green across it
+            strip[static_cast<size_t>(y) * SW + x] = 0xFF000000u | static_cast<uint32_t>(x * 7 % 256) << 16 |
+                                                     static_cast<uint32_t>(y * 11 % 256) << 8 |
+                                                     static_cast<uint32_t>(x / 120 * 60 + 30);
+    for (int y = 0; y < CH; ++y)
+        for (int x = 0; x < CW; ++x)
+            column[static_cast<size_t>(y) * CW + x] = static_cast<uint32_t>(0x80 + y / 64 * 0x20) << 24 |
+                                                      static_cast<uint32_t>(y * 5 % 256) << 16 |
+                                                      static_cast<uint32_t>(x * 3 % 256) << 8 | 0x40u;
+    for (size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = static_cast<uint32_t>(i * 5) << 24 | 0xFFFFFFu;
+    auto draw = [&](bool atlas) {
+        DeviceSetup setup{W, H, false, false, true};
+        setup.textureAtlas = atlas;
+        EXPECT_TRUE(m_device->Reset(setup));
+        m_device->SetTransform(TransformKind::Projection, PixelProjection(W, H));
+        // The strip first: the device's first page is opened for it.
+        std::unique_ptr<Texture> s = MakeTexture(SW, SH, strip), c = MakeTexture(CW, CH, column),
+                                 g = MakeTexture(6, 8, glyph);
+        EXPECT_EQ(s->OnAtlasPage(), atlas);
+        EXPECT_EQ(c->OnAtlasPage(), atlas);
+        EXPECT_EQ(s->Surface(), atlas ? g->Surface() : s.get());
+        m_device->Clear(0xFF102030u, false);
+        EXPECT_TRUE(m_device->BeginScene());
+        m_device->SetTexture(s.get());
+        // The hover look's top left 20 x 16 texels, and the pressed look
+        // squeezed into 24 x 12 pixels.
+        TexturedQuad(2, 2, 22, 18, 120.0f / SW, 0, 140.0f / SW, 16.0f / SH);
+        TexturedQuad(26, 2, 50, 14, 240.0f / SW, 0, 360.0f / SW, 36.0f / SH);
+        m_device->SetTexture(c.get());
+        TexturedQuad(2, 22, 18, 38, 0, 64.0f / CH, 16.0f / CW, 80.0f / CH); // the second look's corner
+        TexturedQuad(20, 22, 44, 46, 0, 128.0f / CH, 1, 192.0f / CH);       // the third look, shrunk
+        m_device->SetTexture(g.get());
+        TexturedQuad(52, 30, 58, 38, 0, 0, 1, 1);
+        m_device->EndScene();
+        EXPECT_EQ(m_device->LastFrameStats().drawCalls, atlas ? 1u : 3u);
+        return Read();
+    };
+    std::vector<uint32_t> onPage = draw(true), own = draw(false);
+    int worst = 0;
+    for (size_t i = 0; i < own.size(); ++i)
+        for (int shift = 0; shift <= 24; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((onPage[i] >> shift) & 0xFF) -
+                                             static_cast<int>((own[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 1);
+    // Texels drawn one to one are exact: the hover look's blue alone.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(At(onPage, 2 + x, 2 + y), strip[static_cast<size_t>(y) * SW + 120 + x])
+                << x << "," << y;
+}
+
 // A write after drawing reaches later quads only, and only that texture; a
 // released cell serves the next texture with that texture's pixels alone.
 TEST_F(GLDeviceTest, WritesAndReleasesOnAPageChangeOnlyThatTexture) {

@@ -451,12 +451,20 @@ TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
         int levels;
         bool onPage;
     };
+    // The first texture opens the device's first page, which must hold it.
     const Case cases[] = {
+        {"a strip of looks, the first texture", kAtlasMaxStripSide, kAtlasMaxStripTexels / kAtlasMaxStripSide,
+         TextureFormat::A8R8G8B8, 1, true},
         {"a glyph", 9, 14, TextureFormat::A8R8G8B8, 1, true},
         {"one pixel", 1, 1, TextureFormat::A8R8G8B8, 1, true},
-        {"the largest", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
-        {"too wide", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
-        {"too tall", 4, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"the largest square", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
+        {"a column of looks", 128, 256, TextureFormat::A8R8G8B8, 1, true},
+        {"a thin strip", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, true},
+        {"a strip too long", kAtlasMaxStripSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
+        {"a column too long", 4, kAtlasMaxStripSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"a strip of too many texels", kAtlasMaxStripSide, kAtlasMaxStripTexels / kAtlasMaxStripSide + 1,
+         TextureFormat::A8R8G8B8, 1, false},
+        {"too large a square", kAtlasMaxSide * 4, kAtlasMaxSide * 4, TextureFormat::A8R8G8B8, 1, false},
         {"mipmapped", 16, 16, TextureFormat::A8R8G8B8, 2, false},
         {"no alpha", 16, 16, TextureFormat::X8R8G8B8, 1, false},
         {"compressed", 16, 16, TextureFormat::Dxt5, 1, false},
@@ -490,8 +498,9 @@ TEST(RecordingDeviceAtlas, QuadsOfOnePageShareADrawCallWithCoordinatesOnTheirCel
     auto a = device->CreateTexture(10, 12, TextureFormat::A8R8G8B8, 1);
     auto b = device->CreateTexture(7, 5, TextureFormat::A8R8G8B8, 1);
     auto c = device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1);
-    auto big = device->CreateTexture(128, 16, TextureFormat::A8R8G8B8, 1);
+    auto big = device->CreateTexture(256, 256, TextureFormat::A8R8G8B8, 1);
     ASSERT_TRUE(a->OnAtlasPage() && b->OnAtlasPage() && c->OnAtlasPage());
+    ASSERT_FALSE(big->OnAtlasPage());
     ASSERT_EQ(a->Surface(), b->Surface());
     ASSERT_EQ(a->Surface(), c->Surface());
     EXPECT_FALSE(Overlap(CellOf(*a), CellOf(*b)));
