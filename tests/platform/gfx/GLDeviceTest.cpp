@@ -761,9 +761,9 @@ TEST_F(GLDeviceTest, FilteredTexturesOnAPageMatchTexturesOfTheirOwnWithoutBleedi
 // A control's strip of looks (512 x 64, each look 120 x 36 as a skin lays them
 // out) and a column of looks share the page of the glyphs beside them: one look
 // of each drawn whole, one stretched, come out as from textures of their own,
-// in the one call of the glyph.
+// in the one call of the glyph, also after the page grew under them.
 TEST_F(GLDeviceTest, StripsOfLooksOnAPageDrawWhatTexturesOfTheirOwnDrawInOneCall) {
-    constexpr int SW = 512, SH = 64, CW = 128, CH = 256;
+    constexpr int SW = 512, SH = 64, CW = 32, CH = 256;
     std::vector<uint32_t> strip(SW * SH), column(CW * CH), glyph(6 * 8);
     for (int y = 0; y < SH; ++y)
         for (int x = 0; x < SW; ++x) // each look its own blue, a pattern of red and green across it
@@ -788,6 +788,15 @@ TEST_F(GLDeviceTest, StripsOfLooksOnAPageDrawWhatTexturesOfTheirOwnDrawInOneCall
         EXPECT_EQ(s->OnAtlasPage(), atlas);
         EXPECT_EQ(c->OnAtlasPage(), atlas);
         EXPECT_EQ(s->Surface(), atlas ? g->Surface() : s.get());
+        // More strips than half a page holds: the page grows from 1,024 x 512
+        // to its largest size, its cells copied over.
+        std::vector<std::unique_ptr<Texture>> more;
+        for (int i = 0; i < 8; ++i)
+            more.push_back(MakeTexture(SW, SH, std::vector<uint32_t>(SW * SH, 0xFF0000FFu)));
+        if (atlas) {
+            EXPECT_EQ(s->Surface(), more.back()->Surface());
+            EXPECT_EQ(s->Surface()->Height(), kAtlasPageSide);
+        }
         m_device->Clear(0xFF102030u, false);
         EXPECT_TRUE(m_device->BeginScene());
         m_device->SetTexture(s.get());

@@ -453,18 +453,17 @@ TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
     };
     // The first texture opens the device's first page, which must hold it.
     const Case cases[] = {
-        {"a strip of looks, the first texture", kAtlasMaxStripSide, kAtlasMaxStripTexels / kAtlasMaxStripSide,
-         TextureFormat::A8R8G8B8, 1, true},
+        {"a strip of looks, the first texture", kAtlasMaxStripSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1,
+         true},
         {"a glyph", 9, 14, TextureFormat::A8R8G8B8, 1, true},
         {"one pixel", 1, 1, TextureFormat::A8R8G8B8, 1, true},
         {"the largest square", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
-        {"a column of looks", 128, 256, TextureFormat::A8R8G8B8, 1, true},
+        {"a column of frames", kAtlasMaxSide, kAtlasMaxStripSide, TextureFormat::A8R8G8B8, 1, true},
         {"a thin strip", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, true},
         {"a strip too long", kAtlasMaxStripSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
         {"a column too long", 4, kAtlasMaxStripSide + 1, TextureFormat::A8R8G8B8, 1, false},
-        {"a strip of too many texels", kAtlasMaxStripSide, kAtlasMaxStripTexels / kAtlasMaxStripSide + 1,
-         TextureFormat::A8R8G8B8, 1, false},
-        {"too large a square", kAtlasMaxSide * 4, kAtlasMaxSide * 4, TextureFormat::A8R8G8B8, 1, false},
+        {"a strip too wide", kAtlasMaxStripSide, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"too large a square", kAtlasMaxSide + 1, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
         {"mipmapped", 16, 16, TextureFormat::A8R8G8B8, 2, false},
         {"no alpha", 16, 16, TextureFormat::X8R8G8B8, 1, false},
         {"compressed", 16, 16, TextureFormat::Dxt5, 1, false},
@@ -476,6 +475,11 @@ TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
         EXPECT_EQ(t->OnAtlasPage(), c.onPage) << c.what;
         EXPECT_EQ(t->Surface() != t.get(), c.onPage) << c.what;
         EXPECT_EQ(t->Width(), c.w) << c.what; // its own size, whatever its storage
+        if (keep.empty()) {
+            // The page opened for the strip is as wide as it must be, half as high.
+            EXPECT_EQ(t->Surface()->Width(), kAtlasPageSide);
+            EXPECT_EQ(t->Surface()->Height(), kAtlasPageSide / 2);
+        }
         keep.push_back(std::move(t));
     }
     auto target = device->CreateRenderTarget(16, 16, false);
@@ -714,8 +718,13 @@ TEST(RecordingDeviceAtlas, APageGrowsBeforeAnotherOpensAndItsCellsKeepTheirPlace
             ASSERT_FALSE(Overlap(CellOf(*icons[i]), CellOf(*icons[k])));
 
     // A second page opens only once the first has the largest side.
-    while (device->AtlasPages() == 1 && icons.size() < 1000)
+    // Its last growth takes the width first (1,024 x 512: half the memory).
+    bool wide = false;
+    while (device->AtlasPages() == 1 && icons.size() < 1000) {
         icons.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+        wide = wide || (page->Width() == kAtlasPageSide && page->Height() == kAtlasPageSide / 2);
+    }
+    EXPECT_TRUE(wide);
     ASSERT_EQ(device->AtlasPages(), 2);
     EXPECT_EQ(page->Width(), kAtlasPageSide);
     EXPECT_EQ(icons.back()->Surface()->Width(), kAtlasFirstPageSide);
