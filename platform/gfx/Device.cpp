@@ -31,6 +31,20 @@ int ShelfHeight(int cellHeight) {
     return (cellHeight + 3) / 4 * 4;
 }
 
+// The size a page grows to: twice its side, but the last step in two, the
+// width first (a page of 1,024 x 512 holds strips of looks 512 wide beside
+// the glyphs in half the memory of the largest page).
+void NextPageSize(int& width, int& height) {
+    if (width < kAtlasPageSide / 2) {
+        width *= 2;
+        height *= 2;
+    } else if (width < kAtlasPageSide) {
+        width = kAtlasPageSide;
+    } else {
+        height = std::min(kAtlasPageSide, height * 2);
+    }
+}
+
 } // namespace
 
 // The atlas pages' bookkeeping: named (not file-local), as the device's state
@@ -53,7 +67,8 @@ struct AtlasPage {
     int top = 0;                // where the next shelf opens
     int cells = 0;
 
-    int Side() const { return surface->Width(); }
+    int Width() const { return surface->Width(); }
+    int Height() const { return surface->Height(); }
 
     // A free cell of cw × ch on a shelf of fitting height: the lowest such
     // shelf, the leftmost gap. False when the page has no room.
@@ -74,13 +89,13 @@ struct AtlasPage {
                 }
         }
         if (best == nullptr) {
-            const int side = Side();
+            const int side = Height();
             int height = ShelfHeight(ch);
             if (top + height > side)
                 height = ch;
-            if (top + height > side || cw > side)
+            if (top + height > side || cw > Width())
                 return false;
-            shelves.push_back(Shelf{top, height, 0, {{0, side}}});
+            shelves.push_back(Shelf{top, height, 0, {{0, Width()}}});
             top += height;
             best = &shelves.back();
             bestSpan = 0;
@@ -97,11 +112,13 @@ struct AtlasPage {
         return true;
     }
 
-    // Takes the room a surface grown from a side of `old` brings: every shelf
-    // gets the new room on its right, and new shelves open below the old
-    // ones. The cells keep their places.
+    // Takes the room a surface grown from a width of `old` brings: every
+    // shelf gets the new room on its right, and new shelves open below the
+    // old ones. The cells keep their places.
     void Grow(int old) {
-        const int side = Side();
+        const int side = Width();
+        if (side == old)
+            return;
         for (Shelf& shelf : shelves) {
             if (!shelf.free.empty() && shelf.free.back().x + shelf.free.back().width == old)
                 shelf.free.back().width += side - old;
@@ -376,17 +393,21 @@ bool Device::PlaceOnPage(Texture& texture) {
     for (size_t i = 0; i < s.pages.size() && page == nullptr; ++i) {
         atlas::AtlasPage& candidate = *s.pages[i];
         bool placed = candidate.Allocate(cw, ch, x, y);
-        while (!placed && candidate.Side() < kAtlasPageSide && GrowPage(i))
+        while (!placed && candidate.Height() < kAtlasPageSide && GrowPage(i))
             placed = candidate.Allocate(cw, ch, x, y);
         if (placed)
             page = &candidate;
     }
     if (page == nullptr) {
         // A page's storage starts undefined: every cell is written whole,
-        // border included, before anything samples it.
+        // border included, before anything samples it. It opens small unless
+        // the cell needs more (a strip wider than a small page).
+        int width = kAtlasFirstPageSide, height = kAtlasFirstPageSide;
+        while ((width < cw || height < ch) && height < kAtlasPageSide)
+            NextPageSize(width, height);
         auto fresh = std::make_unique<atlas::AtlasPage>();
-        fresh->surface.reset(new Texture(this, kAtlasFirstPageSide, kAtlasFirstPageSide,
-                                         TextureFormat::A8R8G8B8, 1, false, false, false));
+        fresh->surface.reset(
+            new Texture(this, width, height, TextureFormat::A8R8G8B8, 1, false, false, false));
         fresh->surface->m_isPage = true;
         if (!DoCreateTexture(*fresh->surface)) {
             fresh->surface->m_device = nullptr;
@@ -413,24 +434,25 @@ bool Device::GrowPage(size_t index) {
     if (s.InStream(surface))
         Flush();
     const Texture::Native old = surface.m_native;
-    const int oldSide = surface.m_width;
+    const int oldWidth = surface.m_width, oldHeight = surface.m_height;
     surface.m_native = Texture::Native{};
-    surface.m_width = surface.m_height = oldSide * 2;
+    NextPageSize(surface.m_width, surface.m_height);
     std::vector<uint32_t>().swap(surface.m_pixels); // what a device without a GPU wrote there
     if (!DoCreateTexture(surface)) {
         surface.m_native = old;
-        surface.m_width = surface.m_height = oldSide;
+        surface.m_width = oldWidth;
+        surface.m_height = oldHeight;
         return false;
     }
     // The old storage goes to the new one in one copy where the device can
     // (the page's glyphs, hundreds of cells, in one call); else the cells
     // go from their textures' own pixels, at their old places.
-    const bool copied = DoCopySurface(old, surface, oldSide);
+    const bool copied = DoCopySurface(old, surface, oldWidth, oldHeight);
     const Texture::Native fresh = surface.m_native;
     surface.m_native = old;
     DoDestroyTexture(surface);
     surface.m_native = fresh;
-    page.Grow(oldSide);
+    page.Grow(oldWidth);
     if (!copied)
         for (Texture* texture : s.textures)
             if (texture->m_page == &surface)
@@ -503,12 +525,13 @@ void Device::SelectSurface() {
     s.remap = texture != nullptr && texture->m_page != nullptr;
     if (!s.remap)
         return;
-    const float side = static_cast<float>(texture->m_page->m_width);
+    const float pw = static_cast<float>(texture->m_page->m_width),
+                ph = static_cast<float>(texture->m_page->m_height);
     const float w = static_cast<float>(texture->m_width), h = static_cast<float>(texture->m_height);
-    s.uScale = w / side;
-    s.vScale = h / side;
-    s.uOffset = static_cast<float>(texture->m_pageX) / side;
-    s.vOffset = static_cast<float>(texture->m_pageY) / side;
+    s.uScale = w / pw;
+    s.vScale = h / ph;
+    s.uOffset = static_cast<float>(texture->m_pageX) / pw;
+    s.vOffset = static_cast<float>(texture->m_pageY) / ph;
     // Bilinear sampling at u reads the texels around u × w − ½; with the
     // one-texel border it stays inside the cell up to half a texel outside
     // 0..1. Half of that is allowed, for rounding.
@@ -543,7 +566,7 @@ int Device::AtlasPages() const {
 size_t Device::AtlasBytes() const {
     size_t bytes = 0;
     for (const auto& page : m_state->pages)
-        bytes += static_cast<size_t>(page->Side()) * static_cast<size_t>(page->Side()) * sizeof(uint32_t);
+        bytes += static_cast<size_t>(page->Width()) * static_cast<size_t>(page->Height()) * sizeof(uint32_t);
     return bytes;
 }
 
@@ -702,7 +725,7 @@ std::unique_ptr<Texture> Device::CreateTexture(int width, int height, TextureFor
         return nullptr;
     levels = std::clamp(levels, 1, FullMipChain(width, height));
     std::unique_ptr<Texture> texture(new Texture(this, width, height, format, levels, false, false));
-    const bool small = width <= kAtlasMaxSide && height <= kAtlasMaxSide;
+    const bool small = FitsAtlasCell(width, height);
     if (m_state->setup.textureAtlas && small && format == TextureFormat::A8R8G8B8 && levels == 1 &&
         PlaceOnPage(*texture)) {
         m_state->textures.insert(texture.get());
@@ -857,9 +880,10 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
         uint32_t all = 0xFFFFFFFFu;
         if (onWhite) {
             const Texture& white = *s.whiteCell;
-            const float side = static_cast<float>(white.m_page->m_width);
-            const float u = (static_cast<float>(white.m_pageX) + 0.5f) / side;
-            const float w = (static_cast<float>(white.m_pageY) + 0.5f) / side;
+            const float u =
+                (static_cast<float>(white.m_pageX) + 0.5f) / static_cast<float>(white.m_page->m_width);
+            const float w =
+                (static_cast<float>(white.m_pageY) + 0.5f) / static_cast<float>(white.m_page->m_height);
             for (size_t i = 0; i < n; ++i) {
                 Vertex q = v[i];
                 all &= q.col;

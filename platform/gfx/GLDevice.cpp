@@ -188,7 +188,7 @@ protected:
     bool DoUploadCompressed(Texture& texture, int level, const void* blocks, size_t size) override;
     bool DoReadTexture(Texture& texture) override;
     void DoDestroyTexture(Texture& texture) override;
-    bool DoCopySurface(const Texture::Native& from, Texture& to, int side) override;
+    bool DoCopySurface(const Texture::Native& from, Texture& to, int width, int height) override;
     bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                        int rowLength) override;
     bool DoSupportsCompressed() const override { return m_s3tc && Setup().compressedTextures; }
@@ -867,7 +867,7 @@ bool GLDevice::DoUpdateTexture(Texture& texture, int x, int y, int w, int h) {
     return true;
 }
 
-bool GLDevice::DoCopySurface(const Texture::Native& from, Texture& to, int side) {
+bool GLDevice::DoCopySurface(const Texture::Native& from, Texture& to, int width, int height) {
     const GLuint target = NativeOf(to).texture;
     if (!MakeCurrent() || from.texture == 0 || target == 0)
         return false;
@@ -880,7 +880,7 @@ bool GLDevice::DoCopySurface(const Texture::Native& from, Texture& to, int side)
     bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
         BindTexture(target);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
         ok = glGetError() == GL_NO_ERROR;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

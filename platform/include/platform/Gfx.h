@@ -31,7 +31,7 @@
 // centres sit at (i + 0.5) / width.
 //
 // Small textures share atlas pages: a texture of one level in A8R8G8B8 whose
-// sides are at most kAtlasMaxSide lives in a cell of a square page instead of
+// size FitsAtlasCell lives in a cell of a square page instead of
 // a GPU texture of its own, so that a page of text (one texture
 // per glyph) or a GUI of small pictures draws in a handful of draw calls. To
 // everyone but the GPU it stays its own texture: its own size, pixels, lock,
@@ -70,11 +70,20 @@ struct DeviceSetup {
     bool textureAtlas = true;       // small textures created from now on share atlas pages
 };
 
-// The largest side of a texture placed on an atlas page: the glyphs of every
-// usual text size and the 16, 32, 48 and 64 pixel icons. Larger pictures are
-// drawn few at a time, so sharing a page gains them little while their cells
-// would fragment it quickly.
+// The textures placed on an atlas page: those whose shorter side is at most
+// kAtlasMaxSide (the glyphs of every usual text size, the 16, 32, 48 and 64
+// pixel icons) and whose longer side is at most kAtlasMaxStripSide: strips of
+// pictures too (a control's looks side by side, an icon's frames, up to
+// 512 x 64, 128 KB), so that the controls of a GUI draw in the calls of its
+// text. Larger pictures are drawn few at a time, so sharing a page gains them
+// little, while a tall cell leaves most of its shelf's height unused by the
+// small ones: its pages would grow.
 constexpr int kAtlasMaxSide = 64;
+constexpr int kAtlasMaxStripSide = 512;
+constexpr bool FitsAtlasCell(int width, int height) {
+    return (width <= kAtlasMaxSide || height <= kAtlasMaxSide) && width <= kAtlasMaxStripSide &&
+           height <= kAtlasMaxStripSide;
+}
 // The largest side of an atlas page (A8R8G8B8, 4 MB on the GPU, the least size
 // every OpenGL 3.3 driver takes): some 2,800 glyphs of 16 × 16, or 225 icons
 // of 64 × 64.
@@ -381,10 +390,12 @@ protected:
     virtual bool DoWritePixels(Texture& texture, int x, int y, int w, int h, const uint32_t* pixels,
                                int rowLength) = 0;
     virtual bool DoSupportsCompressed() const = 0;
-    // Copies the side × side texels at the origin of the storage `from` (a
+    // Copies the width × height texels at the origin of the storage `from` (a
     // surface's old storage) into the surface's storage; false when the
     // device cannot, and the caller writes them again.
-    virtual bool DoCopySurface(const Texture::Native& from, Texture& to, int side) { return false; }
+    virtual bool DoCopySurface(const Texture::Native& from, Texture& to, int width, int height) {
+        return false;
+    }
     // Called for every public call when recording is on (see RecordingDevice).
     virtual void Record(const RecordedCall& call) {}
     void EnableRecording() { m_recording = true; }

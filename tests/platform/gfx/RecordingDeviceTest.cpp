@@ -451,12 +451,19 @@ TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
         int levels;
         bool onPage;
     };
+    // The first texture opens the device's first page, which must hold it.
     const Case cases[] = {
+        {"a strip of looks, the first texture", kAtlasMaxStripSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1,
+         true},
         {"a glyph", 9, 14, TextureFormat::A8R8G8B8, 1, true},
         {"one pixel", 1, 1, TextureFormat::A8R8G8B8, 1, true},
-        {"the largest", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
-        {"too wide", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
-        {"too tall", 4, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"the largest square", kAtlasMaxSide, kAtlasMaxSide, TextureFormat::A8R8G8B8, 1, true},
+        {"a column of frames", kAtlasMaxSide, kAtlasMaxStripSide, TextureFormat::A8R8G8B8, 1, true},
+        {"a thin strip", kAtlasMaxSide + 1, 4, TextureFormat::A8R8G8B8, 1, true},
+        {"a strip too long", kAtlasMaxStripSide + 1, 4, TextureFormat::A8R8G8B8, 1, false},
+        {"a column too long", 4, kAtlasMaxStripSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"a strip too wide", kAtlasMaxStripSide, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
+        {"too large a square", kAtlasMaxSide + 1, kAtlasMaxSide + 1, TextureFormat::A8R8G8B8, 1, false},
         {"mipmapped", 16, 16, TextureFormat::A8R8G8B8, 2, false},
         {"no alpha", 16, 16, TextureFormat::X8R8G8B8, 1, false},
         {"compressed", 16, 16, TextureFormat::Dxt5, 1, false},
@@ -468,6 +475,11 @@ TEST(RecordingDeviceAtlas, OnlySmallPlainTexturesOfOneLevelGoOnAPage) {
         EXPECT_EQ(t->OnAtlasPage(), c.onPage) << c.what;
         EXPECT_EQ(t->Surface() != t.get(), c.onPage) << c.what;
         EXPECT_EQ(t->Width(), c.w) << c.what; // its own size, whatever its storage
+        if (keep.empty()) {
+            // The page opened for the strip is as wide as it must be, half as high.
+            EXPECT_EQ(t->Surface()->Width(), kAtlasPageSide);
+            EXPECT_EQ(t->Surface()->Height(), kAtlasPageSide / 2);
+        }
         keep.push_back(std::move(t));
     }
     auto target = device->CreateRenderTarget(16, 16, false);
@@ -490,8 +502,9 @@ TEST(RecordingDeviceAtlas, QuadsOfOnePageShareADrawCallWithCoordinatesOnTheirCel
     auto a = device->CreateTexture(10, 12, TextureFormat::A8R8G8B8, 1);
     auto b = device->CreateTexture(7, 5, TextureFormat::A8R8G8B8, 1);
     auto c = device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1);
-    auto big = device->CreateTexture(128, 16, TextureFormat::A8R8G8B8, 1);
+    auto big = device->CreateTexture(256, 256, TextureFormat::A8R8G8B8, 1);
     ASSERT_TRUE(a->OnAtlasPage() && b->OnAtlasPage() && c->OnAtlasPage());
+    ASSERT_FALSE(big->OnAtlasPage());
     ASSERT_EQ(a->Surface(), b->Surface());
     ASSERT_EQ(a->Surface(), c->Surface());
     EXPECT_FALSE(Overlap(CellOf(*a), CellOf(*b)));
@@ -705,8 +718,13 @@ TEST(RecordingDeviceAtlas, APageGrowsBeforeAnotherOpensAndItsCellsKeepTheirPlace
             ASSERT_FALSE(Overlap(CellOf(*icons[i]), CellOf(*icons[k])));
 
     // A second page opens only once the first has the largest side.
-    while (device->AtlasPages() == 1 && icons.size() < 1000)
+    // Its last growth takes the width first (1,024 x 512: half the memory).
+    bool wide = false;
+    while (device->AtlasPages() == 1 && icons.size() < 1000) {
         icons.push_back(device->CreateTexture(64, 64, TextureFormat::A8R8G8B8, 1));
+        wide = wide || (page->Width() == kAtlasPageSide && page->Height() == kAtlasPageSide / 2);
+    }
+    EXPECT_TRUE(wide);
     ASSERT_EQ(device->AtlasPages(), 2);
     EXPECT_EQ(page->Width(), kAtlasPageSide);
     EXPECT_EQ(icons.back()->Surface()->Width(), kAtlasFirstPageSide);
