@@ -49,8 +49,10 @@ template <class T> int PushHandle(lua_State* L, T* object) {
 }
 
 // The result of a create or load function: the script receives the creator's
-// reference with the handle, which it may later drop with "ObjRelease". An
-// object handed out again (a texture loaded twice) carries no second one.
+// reference with the handle, which it may later drop with "ObjRelease". For a
+// named texture or animation that reference is the one the engine's registry
+// keeps (tessel::ObjectRegistry says how the two share it). An object handed
+// out again (a texture loaded twice) carries no second one.
 template <class T> int PushCreated(lua_State* L, T* object) {
     int pushed = PushHandle(L, object);
     if (pushed != 0)
@@ -357,15 +359,26 @@ int ObjAddRef(lua_State* L) {
 }
 
 // A release beyond what scripts hold does nothing and answers the count as it
-// stands: it would otherwise free an object that its owner still uses.
+// stands: it would otherwise free an object that its owner still uses. A
+// script that drops the creator's reference of a named texture or animation
+// takes it out of the registry, which held that same reference.
 int ObjRelease(lua_State* L) {
     Args a(L, 2);
     const uintptr_t handle = a.Handle(1);
-    IReferenceCounted* object = Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
+    CTQEngineImpl* e = Engine();
+    IReferenceCounted* object = e != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
     if (object == nullptr)
         return PushNumbers(L, {0.0});
-    if (!tessel::ObjectRegistry::TakeScriptReference(reinterpret_cast<const void*>(handle)))
+    const auto* address = reinterpret_cast<const void*>(handle);
+    const tessel::ObjectRegistry::Reference taken = tessel::ObjectRegistry::TakeScriptReference(address);
+    if (taken == tessel::ObjectRegistry::Reference::None)
         return PushNumbers(L, {static_cast<double>(object->GetReferenceCount())});
+    if (taken == tessel::ObjectRegistry::Reference::Creator) {
+        if (ITexture* texture = tessel::ObjectRegistry::Find<ITexture>(handle, "Texture"))
+            e->ForgetTexture(texture);
+        else if (IAnimation* animation = tessel::ObjectRegistry::Find<IAnimation>(handle, "Animation"))
+            e->ForgetAnimation(animation);
+    }
     int remaining = object->GetReferenceCount() - 1;
     if (object->Drop())
         remaining = 0;

@@ -20,10 +20,12 @@ public:
     struct Slot {
         uintptr_t key = kEmpty;
         const char* type = nullptr;
-        // References that scripts hold on the object: the creator's reference
-        // handed to a script (at most once) and every ObjAddRef.
-        uint32_t scriptReferences = 0;
+        // References that scripts hold on the object: every ObjAddRef, and the
+        // creator's reference handed to a script (at most once) until the script
+        // drops it or its registry revokes it.
+        uint32_t addedReferences = 0;
         bool creatorReferenceHanded = false;
+        bool creatorReferenceHeld = false;
     };
 
     std::mutex lock;
@@ -40,7 +42,7 @@ public:
             i = (i + 1) & (m_slots.size() - 1);
         if (m_slots[i].key == kEmpty)
             ++m_used;
-        m_slots[i] = Slot{key, type, 0, false};
+        m_slots[i] = Slot{key, type, 0, false, false};
         ++m_live;
     }
 
@@ -176,35 +178,42 @@ template <class Change> bool WithEntry(uintptr_t address, Change change) {
 
 void ObjectRegistry::HandCreatorReference(const void* object) {
     WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
-        if (!slot.creatorReferenceHanded) {
-            slot.creatorReferenceHanded = true;
-            ++slot.scriptReferences;
-        }
+        if (!slot.creatorReferenceHanded)
+            slot.creatorReferenceHanded = slot.creatorReferenceHeld = true;
     });
 }
 
 void ObjectRegistry::AddScriptReference(const void* object) {
     WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
-        if (slot.scriptReferences < UINT32_MAX)
-            ++slot.scriptReferences;
+        if (slot.addedReferences < UINT32_MAX - 1)
+            ++slot.addedReferences;
     });
 }
 
-bool ObjectRegistry::TakeScriptReference(const void* object) {
-    bool taken = false;
+ObjectRegistry::Reference ObjectRegistry::TakeScriptReference(const void* object) {
+    Reference taken = Reference::None;
     WithEntry(reinterpret_cast<uintptr_t>(object), [&taken](Shard::Slot& slot) {
-        if (slot.scriptReferences > 0) {
-            --slot.scriptReferences;
-            taken = true;
+        if (slot.addedReferences > 0) {
+            --slot.addedReferences;
+            taken = Reference::Added;
+        } else if (slot.creatorReferenceHeld) {
+            slot.creatorReferenceHeld = false;
+            taken = Reference::Creator;
         }
     });
     return taken;
 }
 
+void ObjectRegistry::RevokeCreatorReference(const void* object) {
+    WithEntry(reinterpret_cast<uintptr_t>(object),
+              [](Shard::Slot& slot) { slot.creatorReferenceHeld = false; });
+}
+
 uint32_t ObjectRegistry::ScriptReferences(const void* object) {
     uint32_t count = 0;
-    WithEntry(reinterpret_cast<uintptr_t>(object),
-              [&count](Shard::Slot& slot) { count = slot.scriptReferences; });
+    WithEntry(reinterpret_cast<uintptr_t>(object), [&count](Shard::Slot& slot) {
+        count = slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u);
+    });
     return count;
 }
 

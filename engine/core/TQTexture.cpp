@@ -84,7 +84,8 @@ CTQTexture* FromDdsFormat(Device& device, const char16_t* name, const platform::
 } // namespace
 
 CTQTexture::CTQTexture(const char16_t* name, std::unique_ptr<Texture> texture, const CTQSize& imageSize)
-    : m_name(name != nullptr ? name : u""), m_size(imageSize), m_texture(std::move(texture)) {
+    : CRegistryEntry(static_cast<ITexture*>(this)), m_name(name != nullptr ? name : u""), m_size(imageSize),
+      m_texture(std::move(texture)) {
     SetTypeName(u"Texture");
     if (m_texture != nullptr)
         m_textureSize =

@@ -275,6 +275,32 @@ end
 
 -- ---- the calls ---------------------------------------------------------------------
 
+-- Calls of the right shape that a script makes on what it was handed: a
+-- reference added or dropped with a type name and a handle from the pool (live
+-- or stale, under its own type or another), and a texture freed by its name or
+-- all of them, so that what scripts may release is released in every order
+-- against the engine's own owners.
+local referenceCalls = {}
+if type(TQEngine) == "table" then
+    for _, name in ipairs({"ObjAddRef", "ObjRelease", "ObjRelease", "TextureFree", "TextureAllFree"}) do
+        if type(rawget(TQEngine, name)) == "function" and chosen("TQEngine." .. name) then
+            referenceCalls[#referenceCalls + 1] = {name = "TQEngine." .. name, f = TQEngine[name], short = name}
+        end
+    end
+end
+local function referenceCall()
+    local entry = referenceCalls[random(#referenceCalls)]
+    local v = pool[random(poolSize)]
+    if entry.short == "TextureFree" then
+        local name = type(v) == "table" and rawget(v, "Name") or strings[random(#strings)]
+        return entry, 1, {name}
+    elseif entry.short == "TextureAllFree" then
+        if random(16) ~= 1 then return referenceCall() end
+        return entry, 0, {}
+    end
+    return entry, 2, {typeNames[random(#typeNames)], v}
+end
+
 fuzz_calls = 0
 fuzz_done = false
 fuzz_error = nil
@@ -304,6 +330,9 @@ local function callSome(count)
         local n = random(0, 13)
         local args = {}
         for i = 1, n do args[i] = argument() end
+        if random(8) == 1 and #referenceCalls > 0 then
+            entry, n, args = referenceCall()
+        end
         local function finish(ok, ...)
             if ok then record(entry.name, args[n], select("#", ...), ...) end
         end
