@@ -111,7 +111,10 @@ launcher=()
 if [[ $heaptrack -eq 1 ]]; then
   launcher=(heaptrack -o "$run/heaptrack.client")
 fi
-(cd "$run" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+# A runtime folder of its own: the client's single-instance lock lives there,
+# so that a soak runs beside other clients (and tests) of this user.
+mkdir -m 700 "$run/runtime"
+(cd "$run" && XDG_RUNTIME_DIR="$run/runtime" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
   exec "${launcher[@]}" ./client -n) >"$run/client.log" 2>&1 &
 client=$!
 if [[ $heaptrack -eq 1 ]]; then

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "core/LuaScript.h"
-#include "tessel/scene/ISceneManager.h"
 #include "core/TQEngineImpl.h"
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
-#include "tessel/sound/ISoundManager.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
+#include "tessel/scene/ISceneManager.h"
+#include "tessel/sound/ISoundManager.h"
 
 // Sprites: creation and the four ways of drawing one. Each drawing operation
 // copies the sprite's quad (colours, depth, texture coordinates, texture, blend),
@@ -89,6 +90,7 @@ void CTQEngineImpl::RegisterScript(lua_State* L) {
     if (L == nullptr)
         return;
     luaL_openlibs(L);
+    tessel::lua::GuardFinalizers(L);
     tessel::lua::RegisterEngineTable(L, this);
     CTQSprite::RegisterFunctions(L);
     tessel::lua::RegisterAnimationTable(L);

@@ -10,6 +10,7 @@
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/foundation/TQColor.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/foundation/TQRandom.h"
@@ -543,10 +544,10 @@ namespace tessel::lua {
 void RegisterAnimationTable(lua_State* L) {
     lua_createtable(L, 0, 2);
     lua_pushstring(L, "SetTexture");
-    lua_pushcfunction(L, &engine_table::Anim_SetTexture);
+    tessel::lua::PushHostFunction(L, &engine_table::Anim_SetTexture);
     lua_rawset(L, -3);
     lua_pushstring(L, "GetSprite");
-    lua_pushcfunction(L, &engine_table::Anim_GetSprite);
+    tessel::lua::PushHostFunction(L, &engine_table::Anim_GetSprite);
     lua_rawset(L, -3);
     lua_setglobal(L, "TQAnim");
 }
@@ -555,7 +556,7 @@ void RegisterEngineTable(lua_State* L, CTQEngineImpl* engine) {
     lua_createtable(L, 0, static_cast<int>(std::size(engine_table::kFunctions)) + 1);
     for (const luaL_Reg& f : engine_table::kFunctions) {
         lua_pushstring(L, f.name);
-        lua_pushcfunction(L, f.func);
+        tessel::lua::PushHostFunction(L, f.func);
         lua_rawset(L, -3);
     }
     lua_pushstring(L, "Pointer");

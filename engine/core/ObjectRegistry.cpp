@@ -61,6 +61,12 @@ public:
 
     size_t Size() const { return m_live; }
 
+    template <class Visit> void ForEachLive(Visit visit) {
+        for (Slot& slot : m_slots)
+            if (slot.key > kTombstone)
+                visit(slot);
+    }
+
     Slot* Find(uintptr_t key) {
         if (m_slots.empty() || key <= kTombstone)
             return nullptr;
@@ -215,6 +221,25 @@ uint32_t ObjectRegistry::ScriptReferences(const void* object) {
         count = slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u);
     });
     return count;
+}
+
+std::vector<std::pair<const void*, uint32_t>> ObjectRegistry::TakeAllScriptReferences(const char* type) {
+    std::vector<std::pair<const void*, uint32_t>> taken;
+    if (type == nullptr)
+        return taken;
+    for (size_t i = 0; i < kShards; ++i) {
+        std::lock_guard<std::mutex> guard(Shards()[i].lock);
+        Shards()[i].ForEachLive([&](Shard::Slot& slot) {
+            if (std::strcmp(slot.type, type) != 0)
+                return;
+            const uint32_t count = slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u);
+            slot.addedReferences = 0;
+            slot.creatorReferenceHeld = false;
+            if (count > 0)
+                taken.emplace_back(reinterpret_cast<const void*>(slot.key), count);
+        });
+    }
+    return taken;
 }
 
 uintptr_t ObjectRegistry::HandleFromNumber(double number) {

@@ -17,6 +17,7 @@ target_sources(Tessel PRIVATE
 )
 target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LuaScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQSprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineAnimations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineLuaApi.cpp

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "tessel/Export.h"
 
@@ -47,6 +49,11 @@ public:
     static Reference TakeScriptReference(const void* object);
     static void RevokeCreatorReference(const void* object);
     static uint32_t ScriptReferences(const void* object);
+    // Takes every reference scripts hold on live objects of a type: the owner of
+    // those objects is ending, and they end with it rather than outlive it. Each
+    // object's address with the number of references taken (the caller drops
+    // them).
+    static std::vector<std::pair<const void*, uint32_t>> TakeAllScriptReferences(const char* type);
 
     // A script number as a handle: 0 for anything that cannot be an address
     // (negative, fractional, not finite, out of range).
