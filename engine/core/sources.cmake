@@ -12,6 +12,7 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineTextures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQTexture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnginePackages.cpp
 )
