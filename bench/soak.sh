@@ -156,8 +156,10 @@ if [[ ! -s "$run/figures.txt" ]]; then
 fi
 sed 's/^soak: //' "$run/figures.txt"
 
-# Start (the first sample after a minute, when every connection is up), end,
-# highest, and the least-squares slope in kB a minute over the second half.
+# Start (the first sample after a minute, when the hall is up), end, highest,
+# and the least-squares slope in kB a minute over the second half. The
+# descriptors at the end are held against the most seen in the first half:
+# faults close connections for a while, a leak keeps what it took.
 awk -F, '
   NR == 1 { next }
   { n++; t[n] = $1; anon[n] = $2; fd[n] = $3; th[n] = $4 }
@@ -173,10 +175,13 @@ awk -F, '
     hi = anon[s]
     for (k = s; k <= n; ++k) if (anon[k] > hi) hi = anon[k]
     half = s + int((n - s) / 2)
+    early = 0
+    for (k = 1; k <= half; ++k) if (t[k] >= 20 && fd[k] > early) early = fd[k]
     printf "client RssAnon kB at %d s %d, at the end (%d s) %d, highest %d; slope over the second half %.1f kB/min\n",
            t[s], anon[s], t[n], anon[n], hi, slope(half, n)
-    printf "client descriptors at %d s %d, at the end %d; threads %d and %d\n", t[s], fd[s], fd[n], th[s], th[n]
-    if (fd[n] > fd[s]) { print "descriptors: FAILED (more at the end than at the start)"; exit 1 }
+    printf "client descriptors at %d s %d (most in the first half %d), at the end %d; threads %d and %d\n",
+           t[s], fd[s], early, fd[n], th[s], th[n]
+    if (fd[n] > early) { print "descriptors: FAILED (more at the end than in the first half)"; exit 1 }
     print "descriptors: ok"
   }
 ' "$run/samples.csv" | tee "$run/memory.txt"
