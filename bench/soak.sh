@@ -50,6 +50,8 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 seconds=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 bin=$build/bin
 if [[ ! -x "$bin/client" || ! -f "$bin/soak/hall/Script/script.tqp" || ! -x "$bin/tqpack" ]]; then

@@ -57,14 +57,14 @@ Traffic::Traffic(TrafficOptions options, std::FILE* log) : m_options(std::move(o
     m_hall.rate = m_options.rate;
     m_game.rate = m_options.gameRate;
     m_faults = {
-        {"burst", 0.05, 0, {}},
-        {"hall closed between messages", 0.15, 0, {}},
-        {"hall message written a byte at a time", 0.25, 0, {}},
-        {"hall closed in the middle of a message", 0.35, 0, {}},
-        {"picture server not reading", 0.45, 0, {}},
-        {"hall reset in the middle of a message", 0.55, 0, {}},
-        {"game connection closed", 0.62, 0, {}},
-        {"hall down past a keep-alive", 0.68, 0, {}},
+        {FaultKind::kBurst, "burst", 0.05, 0, {}},
+        {FaultKind::kHallClosed, "hall closed between messages", 0.15, 0, {}},
+        {FaultKind::kByteAtATime, "hall message written a byte at a time", 0.25, 0, {}},
+        {FaultKind::kHallClosedMidMessage, "hall closed in the middle of a message", 0.35, 0, {}},
+        {FaultKind::kPictureStall, "picture server not reading", 0.45, 0, {}},
+        {FaultKind::kHallResetMidMessage, "hall reset in the middle of a message", 0.55, 0, {}},
+        {FaultKind::kGameClosed, "game connection closed", 0.62, 0, {}},
+        {FaultKind::kHallDown, "hall down past a keep-alive", 0.68, 0, {}},
     };
 }
 
@@ -271,12 +271,12 @@ bool Traffic::SendOne(Stream& stream) {
 
 void Traffic::Inject(size_t index, double now) {
     Fault& fault = m_faults[index];
-    const std::string name = fault.name;
+    const FaultKind kind = fault.kind;
     // A fault whose effect would outlast the traffic is left out: the hall must be
     // back for its last report.
     const double left = m_options.seconds - now;
-    const double lasts = name == "hall down past a keep-alive"  ? m_options.hallDownSeconds + 3
-                         : name == "picture server not reading" ? m_options.stallSeconds + 1
+    const double lasts = kind == FaultKind::kHallDown       ? m_options.hallDownSeconds + 3
+                         : kind == FaultKind::kPictureStall ? m_options.stallSeconds + 1
                                                                 : 3;
     if (left < lasts)
         return;
@@ -286,7 +286,7 @@ void Traffic::Inject(size_t index, double now) {
         m_wake.wait_for(relock, std::chrono::duration<double>(seconds));
         relock.release();
     };
-    if (name == "burst") {
+    if (kind == FaultKind::kBurst) {
         if (hall.connection == nullptr)
             return;
         std::vector<uint8_t> burst;
@@ -302,16 +302,15 @@ void Traffic::Inject(size_t index, double now) {
         hall.sent += m_options.burst;
         fault.outcome = std::to_string(m_options.burst) + " messages, " + std::to_string(burst.size()) +
                         " bytes in one write";
-    } else if (name == "hall closed between messages" || name == "hall down past a keep-alive") {
+    } else if (kind == FaultKind::kHallClosed || kind == FaultKind::kHallDown) {
         if (hall.connection == nullptr)
             return;
         hall.connection->Close();
         Detach(hall, now);
-        if (name == "hall down past a keep-alive")
+        if (kind == FaultKind::kHallDown)
             m_refuseHallUntil = now + m_options.hallDownSeconds;
-    } else if (name == "hall closed in the middle of a message" ||
-               name == "hall reset in the middle of a message") {
-        const bool reset = name == "hall reset in the middle of a message";
+    } else if (kind == FaultKind::kHallClosedMidMessage || kind == FaultKind::kHallResetMidMessage) {
+        const bool reset = kind == FaultKind::kHallResetMidMessage;
         if (reset)
             unlocked(0.5); // what was sent is read before the reset throws queued bytes away
         sockline::ServerConnection* connection = hall.connection;
@@ -324,7 +323,7 @@ void Traffic::Inject(size_t index, double now) {
         else
             connection->Close();
         Detach(hall, Now());
-    } else if (name == "hall message written a byte at a time") {
+    } else if (kind == FaultKind::kByteAtATime) {
         sockline::ServerConnection* connection = hall.connection;
         if (connection == nullptr)
             return;
@@ -343,10 +342,10 @@ void Traffic::Inject(size_t index, double now) {
         char text[64];
         std::snprintf(text, sizeof(text), "%zu bytes over %.2f s", bytes.size(), Now() - began);
         fault.outcome = text;
-    } else if (name == "picture server not reading") {
+    } else if (kind == FaultKind::kPictureStall) {
         m_stallUntil = now + m_options.stallSeconds;
         m_lastPictureStallEnd = m_stallUntil;
-    } else if (name == "game connection closed") {
+    } else if (kind == FaultKind::kGameClosed) {
         if (m_game.connection == nullptr)
             return;
         m_game.connection->Close();

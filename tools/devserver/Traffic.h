@@ -110,7 +110,18 @@ private:
         int keepAlives = 0;
         int keepAlivesBad = 0;
     };
+    enum class FaultKind {
+        kBurst,
+        kHallClosed,
+        kByteAtATime,
+        kHallClosedMidMessage,
+        kPictureStall,
+        kHallResetMidMessage,
+        kGameClosed,
+        kHallDown,
+    };
     struct Fault {
+        FaultKind kind;
         const char* name;
         double at; // fraction of the cycle
         int times = 0;
