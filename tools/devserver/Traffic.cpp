@@ -201,6 +201,11 @@ void Traffic::OnKeepAlive(int kind, bool wellFormed) {
     if (stream == nullptr)
         return;
     ++(wellFormed ? stream->keepAlives : stream->keepAlivesBad);
+    if (m_cycle >= 0 && Now() < m_options.seconds) {
+        if (stream->keepAlivesByCycle.size() <= static_cast<size_t>(m_cycle))
+            stream->keepAlivesByCycle.resize(static_cast<size_t>(m_cycle) + 1, 0);
+        ++stream->keepAlivesByCycle[static_cast<size_t>(m_cycle)];
+    }
 }
 
 void Traffic::WaitWhilePictureStalls() {
@@ -381,12 +386,27 @@ void Traffic::Report() {
          r.gameCorrupted, r.gameGaps);
     line("soak: echoes sent by the hall %u, received right %llu, wrong %llu", r.echoed,
          static_cast<unsigned long long>(m_echoes), static_cast<unsigned long long>(m_echoesWrong));
-    for (Stream* stream : {&m_hall, &m_game})
-        line("soak: %s keep-alives seen %d (malformed %d), expected about %.0f (%.0f s connected / %.0f s); "
-             "connects %d, longest down %.1f s",
-             stream->name, stream->keepAlives, stream->keepAlivesBad,
-             stream->connectedSeconds / kKeepAlivePeriod, stream->connectedSeconds, kKeepAlivePeriod,
+    // Keep-alives come on the client's 15 s timer: a cycle holds a fixed number
+    // of its periods, and one that falls due while the connection is down is
+    // not sent later. The whole cycles (not the first, not a last partial one)
+    // show the least and the most a cycle got.
+    const int wholeCycles = static_cast<int>(m_options.seconds / m_options.cycleSeconds);
+    for (Stream* stream : {&m_hall, &m_game}) {
+        int least = -1, most = -1;
+        for (int c = 1; c < wholeCycles; ++c) {
+            const int n = static_cast<size_t>(c) < stream->keepAlivesByCycle.size()
+                              ? stream->keepAlivesByCycle[static_cast<size_t>(c)]
+                              : 0;
+            least = least < 0 || n < least ? n : least;
+            most = n > most ? n : most;
+        }
+        line("soak: %s keep-alives seen %d (malformed %d), %d to %d a cycle of %.0f s (%.1f periods of %.0f "
+             "s); "
+             "%.0f s connected; connects %d, longest down %.1f s",
+             stream->name, stream->keepAlives, stream->keepAlivesBad, least, most, m_options.cycleSeconds,
+             m_options.cycleSeconds / kKeepAlivePeriod, kKeepAlivePeriod, stream->connectedSeconds,
              stream->connects, stream->longestDown);
+    }
     line("soak: hall reconnects %u, game reconnects %u, reconnects refused while the hall was down %d",
          r.hallReconnects, r.gameReconnects, m_hallRefused);
     line("soak: pictures sent by the hall %u, received %llu (%llu bytes), %llu waited for the stalled server",

@@ -95,9 +95,10 @@ public:
 
 private:
     struct Stream {
+        Stream(const char* streamName, uint32_t streamCommand) : name(streamName), command(streamCommand) {}
         const char* name;
         uint32_t command;
-        double rate;
+        double rate = 0;
         sockline::ServerConnection* connection = nullptr;
         uint32_t nextSeq = 0;
         uint64_t sent = 0;
@@ -109,6 +110,7 @@ private:
         double longestDown = 0;
         int keepAlives = 0;
         int keepAlivesBad = 0;
+        std::vector<int> keepAlivesByCycle; // seen in each cycle of the traffic
     };
     enum class FaultKind {
         kBurst,
@@ -148,8 +150,8 @@ private:
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
-    Stream m_hall{"hall", kTrafficHall, 0};
-    Stream m_game{"game", kTrafficGame, 0};
+    Stream m_hall{"hall", kTrafficHall};
+    Stream m_game{"game", kTrafficGame};
     std::vector<Fault> m_faults;
     int m_cycle = -1;
     size_t m_nextFault = 0;
