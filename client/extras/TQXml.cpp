@@ -12,6 +12,7 @@
 
 #include "platform/Os.h"
 #include "platform/Text.h"
+#include "tessel/core/LuaHost.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ int XML2LuaTable(lua_State* L) {
 
 void RegisterXmlLuaApi(lua_State* L) {
     lua_newtable(L);
-    lua_pushcfunction(L, XML2LuaTable);
+    tessel::lua::PushHostFunction(L, XML2LuaTable);
     lua_setfield(L, -2, "XML2LuaTable");
     lua_setglobal(L, "TQXml");
 }

@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "shell/OptionBlock.h"
 #include "shell/TQApp.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/resources/TQHallFolder.h"
 
 struct CWBMusic::Item {
@@ -239,7 +240,7 @@ void RegisterMusicLuaApi(lua_State* L) {
     };
     lua_createtable(L, 0, static_cast<int>(std::size(functions)));
     for (const luaL_Reg& f : functions) {
-        lua_pushcfunction(L, f.func);
+        tessel::lua::PushHostFunction(L, f.func);
         lua_setfield(L, -2, f.name);
     }
     lua_setglobal(L, "WBMusic");

@@ -7,6 +7,7 @@
 
 #include "extras/ExtrasLuaArgs.h"
 #include "extras/WBParticle.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace particle_table {
@@ -147,7 +148,7 @@ void RegisterParticleLuaApi(lua_State* L) {
     lua_newtable(L);
     for (const luaL_Reg& function : particle_table::kFunctions) {
         lua_pushstring(L, function.name);
-        lua_pushcclosure(L, function.func, 0);
+        tessel::lua::PushHostFunction(L, function.func);
         lua_settable(L, -3);
     }
     lua_setglobal(L, "WBParticle");

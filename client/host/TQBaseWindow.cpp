@@ -16,6 +16,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/resources/LuaChunk.h"
@@ -55,8 +56,10 @@ void CTQBaseWindow::RegisterFunctions(lua_State* L) {
     RegisterGameLuaApi(L, m_gameMain);
     if (m_engine != nullptr)
         m_engine->RegisterScript(L);
-    else
+    else {
         tessel::OpenLuaLibraries(L);
+        tessel::lua::GuardFinalizers(L);
+    }
     RegisterXmlLuaApi(L);
     RegisterNetworkLuaApi(L);
     RegisterMusicLuaApi(L);

@@ -29,6 +29,7 @@
 #include "shell/OptionBlock.h"
 #include "shell/TQApp.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/foundation/TQAllocator.h"
 #include "tessel/resources/LuaChunk.h"
 #include "tessel/resources/TQScriptFile.h"
@@ -971,7 +972,7 @@ void RegisterGameLuaApi(lua_State* L, const CTQGameMain* gameMain) {
     lua_settable(L, -3);
     for (const luaL_Reg& function : kFunctions) {
         lua_pushstring(L, function.name);
-        lua_pushcclosure(L, function.func, 0);
+        tessel::lua::PushHostFunction(L, function.func);
         lua_settable(L, -3);
     }
     lua_setglobal(L, "TQGame");

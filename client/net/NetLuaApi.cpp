@@ -15,6 +15,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "sockline/Buffer.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/core/ObjectRegistry.h"
 
 namespace {
@@ -305,7 +306,7 @@ void SetInteger(lua_State* L, const char* name, lua_Integer value) {
 }
 
 void SetFunction(lua_State* L, const char* name, lua_CFunction function) {
-    lua_pushcfunction(L, function);
+    tessel::lua::PushHostFunction(L, function);
     lua_setfield(L, -2, name);
 }
 

@@ -50,6 +50,8 @@ int CWBNetConnection::Connect(const char* host, unsigned int port) {
         }
         m_socket.store(socket);
     }
+    // What was queued for the previous connection does not go to the next.
+    m_outgoing.Clear();
     int result = socket->ConnectServer(host, port);
     ReportConnectResult(result);
     return result;
@@ -60,8 +62,12 @@ void CWBNetConnection::ReportConnectResult(int result) const {
 }
 
 int CWBNetConnection::Close() {
-    if (sockline::ClientSocket* socket = m_socket.load())
+    constexpr unsigned kDrainMs = 1000;
+    if (sockline::ClientSocket* socket = m_socket.load()) {
+        m_outgoing.Drain(kDrainMs);
         socket->UnInite(sockline::CLIENT_CLOSE_NORMAL);
+        m_outgoing.Clear();
+    }
     return 1;
 }
 
@@ -73,12 +79,13 @@ int CWBNetConnection::OnReceive(const sockline::Buffer& message) {
 
 int CWBNetConnection::Send(sockline::Buffer& message) {
     sockline::ClientSocket* socket = m_socket.load();
-    if (socket == nullptr)
+    if (socket == nullptr || !socket->IsConnected() || message.GetUsed() <= 0)
         return 0; // never connected: the library is not entered without a socket
-    int sent = socket->SendIOData(message.GetReadBufferPtr(0), message.GetUsed());
-    if (sent != 0)
+    if (m_outgoing.Push(socket, message.GetReadBufferPtr(0), static_cast<size_t>(message.GetUsed()))) {
         m_bytesOut += static_cast<uint64_t>(message.GetUsed());
-    return sent;
+        return 1;
+    }
+    return 0;
 }
 
 bool CWBNetConnection::IsConnected() const {

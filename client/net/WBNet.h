@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "net/NetSendQueue.h"
 #include "sockline/ClientSocket.h"
 
 // The client's four server connections. Each is one object of its own class,
@@ -37,14 +38,17 @@ public:
     // socket and remembers host and port; later calls connect where they are
     // told but keep the remembered address.
     int Connect(const char* host, unsigned int port) override;
-    // Closes the connection when there is a socket; always 1.
+    // Closes the connection when there is a socket, once what was sent before
+    // has gone out (waiting at most a second); always 1.
     int Close() override;
     int OnConnectTimeout() override { return 1; }
     int OnConnected(int, int) override { return 1; }
     // The receive path: hall, game and picture hand every message to the
     // application (NetOnPacket).
     int OnReceive(const sockline::Buffer& message) override;
-    // Sends the buffer's used bytes; 0 without a socket, else the library's result.
+    // Queues the buffer's used bytes for the connection's sending thread (the
+    // caller never waits for the network); 0 without a connection or when the
+    // queue is full (the server has not read for a long while).
     int Send(sockline::Buffer& message) override;
     int OnSendError(int) override { return 1; }
     int OnReceiveError(int) override { return 1; }
@@ -76,6 +80,7 @@ private:
     std::atomic<sockline::ClientSocket*> m_socket{nullptr};
     std::atomic<uint64_t> m_bytesIn{0};
     std::atomic<uint64_t> m_bytesOut{0};
+    CNetSendQueue m_outgoing;
     mutable std::mutex m_addressLock;
     std::string m_host;
     unsigned m_port = 0;

@@ -7,6 +7,7 @@ target_sources(clientlib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RDCrypt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQMD5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WBNet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetSendQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppNetBridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetLuaApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host/TQPlayer.cpp

@@ -97,6 +97,10 @@ IAnimation* CTQEngineImpl::AnimationFind(const char16_t* name) {
     return it != m_animations.end() ? it->second : nullptr;
 }
 
+void CTQEngineImpl::ForgetAnimation(IAnimation* animation) {
+    ForgetRegistryEntry(m_animations, static_cast<CTQAnimation*>(animation));
+}
+
 void CTQEngineImpl::AnimationAllFree() {
     std::map<std::u16string, CTQAnimation*> animations;
     animations.swap(m_animations);

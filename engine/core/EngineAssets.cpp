@@ -6,6 +6,7 @@
 #include "core/TQEngineImpl.h"
 #include "core/TQSprite.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/resources/LuaLibraries.h"
@@ -90,6 +91,7 @@ void CTQEngineImpl::RegisterScript(lua_State* L) {
     if (L == nullptr)
         return;
     tessel::OpenLuaLibraries(L);
+    tessel::lua::GuardFinalizers(L);
     tessel::lua::RegisterEngineTable(L, this);
     CTQSprite::RegisterFunctions(L);
     tessel::lua::RegisterAnimationTable(L);

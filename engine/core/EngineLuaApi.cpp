@@ -10,6 +10,7 @@
 #include "tessel/core/IAnimation.h"
 #include "tessel/core/ISprite.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/foundation/TQColor.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/foundation/TQRandom.h"
@@ -49,8 +50,10 @@ template <class T> int PushHandle(lua_State* L, T* object) {
 }
 
 // The result of a create or load function: the script receives the creator's
-// reference with the handle, which it may later drop with "ObjRelease". An
-// object handed out again (a texture loaded twice) carries no second one.
+// reference with the handle, which it may later drop with "ObjRelease". For a
+// named texture or animation that reference is the one the engine's registry
+// keeps (tessel::ObjectRegistry says how the two share it). An object handed
+// out again (a texture loaded twice) carries no second one.
 template <class T> int PushCreated(lua_State* L, T* object) {
     int pushed = PushHandle(L, object);
     if (pushed != 0)
@@ -357,15 +360,26 @@ int ObjAddRef(lua_State* L) {
 }
 
 // A release beyond what scripts hold does nothing and answers the count as it
-// stands: it would otherwise free an object that its owner still uses.
+// stands: it would otherwise free an object that its owner still uses. A
+// script that drops the creator's reference of a named texture or animation
+// takes it out of the registry, which held that same reference.
 int ObjRelease(lua_State* L) {
     Args a(L, 2);
     const uintptr_t handle = a.Handle(1);
-    IReferenceCounted* object = Engine() != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
+    CTQEngineImpl* e = Engine();
+    IReferenceCounted* object = e != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
     if (object == nullptr)
         return PushNumbers(L, {0.0});
-    if (!tessel::ObjectRegistry::TakeScriptReference(reinterpret_cast<const void*>(handle)))
+    const auto* address = reinterpret_cast<const void*>(handle);
+    const tessel::ObjectRegistry::Reference taken = tessel::ObjectRegistry::TakeScriptReference(address);
+    if (taken == tessel::ObjectRegistry::Reference::None)
         return PushNumbers(L, {static_cast<double>(object->GetReferenceCount())});
+    if (taken == tessel::ObjectRegistry::Reference::Creator) {
+        if (ITexture* texture = tessel::ObjectRegistry::Find<ITexture>(handle, "Texture"))
+            e->ForgetTexture(texture);
+        else if (IAnimation* animation = tessel::ObjectRegistry::Find<IAnimation>(handle, "Animation"))
+            e->ForgetAnimation(animation);
+    }
     int remaining = object->GetReferenceCount() - 1;
     if (object->Drop())
         remaining = 0;
@@ -530,10 +544,10 @@ namespace tessel::lua {
 void RegisterAnimationTable(lua_State* L) {
     lua_createtable(L, 0, 2);
     lua_pushstring(L, "SetTexture");
-    lua_pushcfunction(L, &engine_table::Anim_SetTexture);
+    tessel::lua::PushHostFunction(L, &engine_table::Anim_SetTexture);
     lua_rawset(L, -3);
     lua_pushstring(L, "GetSprite");
-    lua_pushcfunction(L, &engine_table::Anim_GetSprite);
+    tessel::lua::PushHostFunction(L, &engine_table::Anim_GetSprite);
     lua_rawset(L, -3);
     lua_setglobal(L, "TQAnim");
 }
@@ -542,7 +556,7 @@ void RegisterEngineTable(lua_State* L, CTQEngineImpl* engine) {
     lua_createtable(L, 0, static_cast<int>(std::size(engine_table::kFunctions)) + 1);
     for (const luaL_Reg& f : engine_table::kFunctions) {
         lua_pushstring(L, f.name);
-        lua_pushcfunction(L, f.func);
+        tessel::lua::PushHostFunction(L, f.func);
         lua_rawset(L, -3);
     }
     lua_pushstring(L, "Pointer");

@@ -109,6 +109,10 @@ void CTQEngineImpl::TextureRemove(const char16_t* name) {
     m_textures.erase(it);
 }
 
+void CTQEngineImpl::ForgetTexture(ITexture* texture) {
+    ForgetRegistryEntry(m_textures, static_cast<CTQTexture*>(texture));
+}
+
 void CTQEngineImpl::TextureAllFree() {
     // Each texture loses the registry's reference. One still held elsewhere (a
     // sprite, a GUI element, a script) lives on until its holder lets go, rather

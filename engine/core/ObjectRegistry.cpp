@@ -20,10 +20,12 @@ public:
     struct Slot {
         uintptr_t key = kEmpty;
         const char* type = nullptr;
-        // References that scripts hold on the object: the creator's reference
-        // handed to a script (at most once) and every ObjAddRef.
-        uint32_t scriptReferences = 0;
+        // References that scripts hold on the object: every ObjAddRef, and the
+        // creator's reference handed to a script (at most once) until the script
+        // drops it or its registry revokes it.
+        uint32_t addedReferences = 0;
         bool creatorReferenceHanded = false;
+        bool creatorReferenceHeld = false;
     };
 
     std::mutex lock;
@@ -40,7 +42,7 @@ public:
             i = (i + 1) & (m_slots.size() - 1);
         if (m_slots[i].key == kEmpty)
             ++m_used;
-        m_slots[i] = Slot{key, type, 0, false};
+        m_slots[i] = Slot{key, type, 0, false, false};
         ++m_live;
     }
 
@@ -71,6 +73,12 @@ public:
             if (slot.key > kTombstone && (slot.type == type || std::strcmp(slot.type, type) == 0))
                 ++count;
         return count;
+    }
+
+    template <class Visit> void ForEachLive(Visit visit) {
+        for (Slot& slot : m_slots)
+            if (slot.key > kTombstone)
+                visit(slot);
     }
 
     Slot* Find(uintptr_t key) {
@@ -210,36 +218,62 @@ template <class Change> bool WithEntry(uintptr_t address, Change change) {
 
 void ObjectRegistry::HandCreatorReference(const void* object) {
     WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
-        if (!slot.creatorReferenceHanded) {
-            slot.creatorReferenceHanded = true;
-            ++slot.scriptReferences;
-        }
+        if (!slot.creatorReferenceHanded)
+            slot.creatorReferenceHanded = slot.creatorReferenceHeld = true;
     });
 }
 
 void ObjectRegistry::AddScriptReference(const void* object) {
     WithEntry(reinterpret_cast<uintptr_t>(object), [](Shard::Slot& slot) {
-        if (slot.scriptReferences < UINT32_MAX)
-            ++slot.scriptReferences;
+        if (slot.addedReferences < UINT32_MAX - 1)
+            ++slot.addedReferences;
     });
 }
 
-bool ObjectRegistry::TakeScriptReference(const void* object) {
-    bool taken = false;
+ObjectRegistry::Reference ObjectRegistry::TakeScriptReference(const void* object) {
+    Reference taken = Reference::None;
     WithEntry(reinterpret_cast<uintptr_t>(object), [&taken](Shard::Slot& slot) {
-        if (slot.scriptReferences > 0) {
-            --slot.scriptReferences;
-            taken = true;
+        if (slot.addedReferences > 0) {
+            --slot.addedReferences;
+            taken = Reference::Added;
+        } else if (slot.creatorReferenceHeld) {
+            slot.creatorReferenceHeld = false;
+            taken = Reference::Creator;
         }
     });
     return taken;
 }
 
+void ObjectRegistry::RevokeCreatorReference(const void* object) {
+    WithEntry(reinterpret_cast<uintptr_t>(object),
+              [](Shard::Slot& slot) { slot.creatorReferenceHeld = false; });
+}
+
 uint32_t ObjectRegistry::ScriptReferences(const void* object) {
     uint32_t count = 0;
-    WithEntry(reinterpret_cast<uintptr_t>(object),
-              [&count](Shard::Slot& slot) { count = slot.scriptReferences; });
+    WithEntry(reinterpret_cast<uintptr_t>(object), [&count](Shard::Slot& slot) {
+        count = slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u);
+    });
     return count;
+}
+
+std::vector<std::pair<const void*, uint32_t>> ObjectRegistry::TakeAllScriptReferences(const char* type) {
+    std::vector<std::pair<const void*, uint32_t>> taken;
+    if (type == nullptr)
+        return taken;
+    for (size_t i = 0; i < kShards; ++i) {
+        std::lock_guard<std::mutex> guard(Shards()[i].lock);
+        Shards()[i].ForEachLive([&](Shard::Slot& slot) {
+            if (std::strcmp(slot.type, type) != 0)
+                return;
+            const uint32_t count = slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u);
+            slot.addedReferences = 0;
+            slot.creatorReferenceHeld = false;
+            if (count > 0)
+                taken.emplace_back(reinterpret_cast<const void*>(slot.key), count);
+        });
+    }
+    return taken;
 }
 
 uintptr_t ObjectRegistry::HandleFromNumber(double number) {

@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kAnimationType = "Animation";
 }
 
-CTQAnimation::CTQAnimation(const char16_t* name) : m_name(name != nullptr ? name : u"") {
+CTQAnimation::CTQAnimation(const char16_t* name)
+    : CRegistryEntry(static_cast<IAnimation*>(this)), m_name(name != nullptr ? name : u"") {
     SetTypeName(u"Animation");
     tessel::ObjectRegistry::Add(static_cast<IAnimation*>(this), kAnimationType);
 }

@@ -191,6 +191,10 @@ public:
     // An animation is being destroyed: the animation registry forgets it.
     void OnAnimationDestroyed(CTQAnimation* animation);
     IAnimation* AnimationFind(const char16_t* name);
+    // A script dropped the creator's reference of a texture or an animation in
+    // place of the registry that kept it: the registry forgets the entry.
+    void ForgetTexture(ITexture* texture);
+    void ForgetAnimation(IAnimation* animation);
     // The debug log window while it is open (state 8, windowed), else null.
     CTQLogWindow* GetLogWindow() { return m_logDialog.get(); }
     // Frame-delta rule of the engine-owned loop: a raw delta (ms) to seconds.

@@ -4,6 +4,7 @@
 
 #include "core/LuaScript.h"
 #include "tessel/core/ITexture.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/core/ObjectRegistry.h"
 #include "tessel/resources/TQScriptFile.h"
 
@@ -184,7 +185,7 @@ void CTQSprite::RegisterFunctions(lua_State* L) {
     lua_createtable(L, 0, 5);
     for (int i = 0; i < 5; ++i) {
         lua_pushstring(L, s_pszName[i]);
-        lua_pushcfunction(L, s_pFunc[i]);
+        tessel::lua::PushHostFunction(L, s_pFunc[i]);
         lua_rawset(L, -3);
     }
     lua_setglobal(L, "TQSprite");

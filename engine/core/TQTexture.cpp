@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/TQEngineImpl.h"
+#include "core/TextureBudget.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 #include "tessel/core/ObjectRegistry.h"
@@ -36,8 +37,11 @@ bool IsPowerOfTwo(int v) {
 CTQTexture* FromPixels(Device& device, const char16_t* name, const uint32_t* pixels, int width, int height,
                        bool mipmap, TextureFormat format) {
     int tw = RoundUpToPowerOfTwo(width), th = RoundUpToPowerOfTwo(height);
-    std::unique_ptr<Texture> texture =
-        device.CreateTexture(tw, th, format, mipmap ? platform::gfx::FullMipChain(tw, th) : 1);
+    const int levels = mipmap ? platform::gfx::FullMipChain(tw, th) : 1;
+    CTextureBudget::Reservation budget(CTextureBudget::Bytes(tw, th, format, levels), tw, th);
+    if (!budget)
+        return nullptr;
+    std::unique_ptr<Texture> texture = device.CreateTexture(tw, th, format, levels);
     if (texture == nullptr)
         return nullptr;
     uint32_t* dst = texture->Lock(false, 0, 0, 0, 0);
@@ -48,7 +52,7 @@ CTQTexture* FromPixels(Device& device, const char16_t* name, const uint32_t* pix
                     static_cast<size_t>(width) * sizeof(uint32_t));
     texture->Unlock();
     return new CTQTexture(name, std::move(texture),
-                          CTQSize(static_cast<float>(width), static_cast<float>(height)));
+                          CTQSize(static_cast<float>(width), static_cast<float>(height)), budget.Keep());
 }
 
 // A DDS file in its own format: compressed levels as blocks, where the device
@@ -69,6 +73,10 @@ CTQTexture* FromDdsFormat(Device& device, const char16_t* name, const platform::
                            : dds.format == DdsFormat::Dxt3 ? TextureFormat::Dxt3
                                                            : TextureFormat::Dxt5;
     int levels = mipmap ? static_cast<int>(dds.levels.size()) : 1;
+    CTextureBudget::Reservation budget(CTextureBudget::Bytes(dds.width, dds.height, format, levels),
+                                       dds.width, dds.height);
+    if (!budget)
+        return nullptr;
     std::unique_ptr<Texture> texture = device.CreateTexture(dds.width, dds.height, format, levels);
     if (texture == nullptr)
         return nullptr;
@@ -78,13 +86,16 @@ CTQTexture* FromDdsFormat(Device& device, const char16_t* name, const platform::
             return nullptr;
     }
     return new CTQTexture(name, std::move(texture),
-                          CTQSize(static_cast<float>(dds.width), static_cast<float>(dds.height)));
+                          CTQSize(static_cast<float>(dds.width), static_cast<float>(dds.height)),
+                          budget.Keep());
 }
 
 } // namespace
 
-CTQTexture::CTQTexture(const char16_t* name, std::unique_ptr<Texture> texture, const CTQSize& imageSize)
-    : m_name(name != nullptr ? name : u""), m_size(imageSize), m_texture(std::move(texture)) {
+CTQTexture::CTQTexture(const char16_t* name, std::unique_ptr<Texture> texture, const CTQSize& imageSize,
+                       uint64_t budgetBytes)
+    : CRegistryEntry(static_cast<ITexture*>(this)), m_name(name != nullptr ? name : u""), m_size(imageSize),
+      m_texture(std::move(texture)), m_budgetBytes(budgetBytes) {
     SetTypeName(u"Texture");
     if (m_texture != nullptr)
         m_textureSize =
@@ -93,6 +104,7 @@ CTQTexture::CTQTexture(const char16_t* name, std::unique_ptr<Texture> texture, c
 }
 
 CTQTexture::~CTQTexture() {
+    CTextureBudget::Give(m_budgetBytes);
     tessel::ObjectRegistry::Remove(static_cast<ITexture*>(this));
     // A primitive the engine still holds for this texture is drawn first, and the
     // registry forgets the texture if it named it.
@@ -131,11 +143,15 @@ CTQTexture* CTQTexture::CreateFromFile(Device& device, const char16_t* name, con
 }
 
 CTQTexture* CTQTexture::CreateBlank(Device& device, const char16_t* name, int width, int height) {
+    CTextureBudget::Reservation budget(CTextureBudget::Bytes(width, height, TextureFormat::A8R8G8B8, 1),
+                                       width, height);
+    if (!budget)
+        return nullptr;
     std::unique_ptr<Texture> texture = device.CreateTexture(width, height, TextureFormat::A8R8G8B8, 1);
     if (texture == nullptr)
         return nullptr;
     return new CTQTexture(name, std::move(texture),
-                          CTQSize(static_cast<float>(width), static_cast<float>(height)));
+                          CTQSize(static_cast<float>(width), static_cast<float>(height)), budget.Keep());
 }
 
 int CTQTexture::Width() const {

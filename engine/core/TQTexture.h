@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,10 @@
 // script handle that names it can be checked.
 class CTQTexture final : public ITexture, public CRegistryEntry {
 public:
+    // budgetBytes: what the texture took of the textures' budget
+    // (CTextureBudget), given back when it goes.
     CTQTexture(const char16_t* name, std::unique_ptr<platform::gfx::Texture> texture,
-               const CTQSize& imageSize);
+               const CTQSize& imageSize, uint64_t budgetBytes = 0);
 
     // A texture from an image file held in memory (BMP, PNG, JPEG, TGA, DDS).
     // DDS files keep their format where the device can draw it; other images
@@ -53,6 +56,7 @@ private:
     CTQSize m_size;
     CTQSize m_textureSize;
     std::unique_ptr<platform::gfx::Texture> m_texture;
+    uint64_t m_budgetBytes;
 };
 
 // A render target: a texture the engine can draw into, with an optional 16-bit

@@ -13,11 +13,13 @@ target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EngineAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineTextures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQTexture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnginePackages.cpp
 )
 target_sources(Tessel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LuaScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TQSprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineAnimations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineLuaApi.cpp

@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/ObjectRegistry.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/gui/GUIEvents.h"
 #include "tessel/resources/TQScriptFile.h"
@@ -69,6 +70,15 @@ CGUIEnvironment::CGUIEnvironment(ITQEngine* engine) : m_engine(engine) {
 }
 
 CGUIEnvironment::~CGUIEnvironment() {
+    // Elements that scripts kept with ObjAddRef end here, while the environment
+    // they point to still exists, instead of outliving it; their handles read as
+    // null from now on.
+    for (auto [address, count] : tessel::ObjectRegistry::TakeAllScriptReferences(IGUIElement::kRegistryType))
+        for (uint32_t i = 0; i < count; ++i)
+            if (IGUIElement* element = IGUIElement::FromHandle(reinterpret_cast<uintptr_t>(address)))
+                element->Drop();
+            else
+                break;
     HideToolTip();
     if (m_focus != nullptr)
         m_focus->Drop();

@@ -5,6 +5,7 @@
 #include "core/LuaScript.h"
 #include "core/TQEngineImpl.h"
 #include "sound/SoundManager.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/foundation/TQLogManager.h"
 #include "tessel/sound/ISound.h"
 
@@ -198,7 +199,7 @@ void CSoundManager::RegisterScript(lua_State* L) {
     lua_createtable(L, 0, static_cast<int>(std::size(sound_table::kFunctions)));
     for (const luaL_Reg& f : sound_table::kFunctions) {
         lua_pushstring(L, f.name);
-        lua_pushcfunction(L, f.func);
+        tessel::lua::PushHostFunction(L, f.func);
         lua_rawset(L, -3);
     }
     lua_setglobal(L, "TQSound");

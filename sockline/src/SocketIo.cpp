@@ -222,6 +222,18 @@ void ShutdownBoth(int fd) {
         shutdown(fd, SHUT_RDWR);
 }
 
+void ResetConnection(int fd) {
+    if (fd < 0)
+        return;
+    SetAbortiveClose(fd);
+    // Connecting a TCP socket to AF_UNSPEC drops its connection with a reset
+    // without closing the descriptor; a reader blocked on it wakes up.
+    sockaddr address{};
+    address.sa_family = AF_UNSPEC;
+    connect(fd, &address, sizeof(address));
+    shutdown(fd, SHUT_RDWR);
+}
+
 void CloseFd(int fd) {
     if (fd >= 0)
         close(fd);

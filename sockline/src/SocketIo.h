@@ -28,6 +28,9 @@ void SetSendTimeout(int fd, unsigned milliseconds);
 void SetNoDelay(int fd);
 void SetAbortiveClose(int fd);
 void ShutdownBoth(int fd);
+// Ends a connection with a reset (what the peer sees of a crashed host), keeping
+// the descriptor open for the thread still reading it.
+void ResetConnection(int fd);
 void CloseFd(int fd);
 int LastError();
 

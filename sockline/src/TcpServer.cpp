@@ -32,6 +32,11 @@ void ServerConnection::Close() {
     io::ShutdownBoth(m_fd);
 }
 
+void ServerConnection::Reset() {
+    m_open = false;
+    io::ResetConnection(m_fd);
+}
+
 TcpServer::TcpServer(IServerObserver* observer, const SocketSettings& settings)
     : m_observer(observer), m_settings(settings) {}
 

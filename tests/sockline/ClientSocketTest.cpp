@@ -148,6 +148,36 @@ TEST(ClientSocketTest, MessagesSentInPiecesArriveWholeAndInOrderAfterTheConnecte
     socket.UnInite(CLIENT_CLOSE_NORMAL);
 }
 
+// A connection that the peer ends in the middle of a message, in order or with
+// a reset: the whole messages before it arrive, the cut one never does, and
+// the connection is reported closed.
+TEST(ClientSocketTest, AConnectionEndedInTheMiddleOfAMessageDeliversOnlyWholeOnes) {
+    for (bool reset : {false, true}) {
+        Peer peer([reset](ServerConnection& c) {
+            auto whole = Message(10, "hello");
+            c.Send(whole.data(), whole.size());
+            // Read before the reset throws what is still queued away.
+            std::this_thread::sleep_for(100ms);
+            auto cut = Message(11, "never whole");
+            c.Send(cut.data(), cut.size() / 2);
+            if (reset)
+                c.Reset();
+            else
+                c.Close();
+        });
+        Recorder recorder;
+        ClientSocket socket;
+        socket.RegSocketEventObserver(&recorder);
+        ASSERT_NE(socket.ConnectServer("127.0.0.1", peer.Port()), 0);
+        ASSERT_TRUE(recorder.WaitForCount(3)) << reset;
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connected", "10:hello", "closed 1"}))
+            << reset;
+        EXPECT_FALSE(socket.IsConnected()) << reset;
+        socket.UnInite(CLIENT_CLOSE_NORMAL);
+    }
+}
+
 TEST(ClientSocketTest, UnIniteReportsClosedWithFlagZeroAndTheSocketConnectsAgain) {
     Peer peer;
     Recorder recorder;

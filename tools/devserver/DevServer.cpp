@@ -92,6 +92,11 @@ public:
             m_sent[&connection] = 0;
         }
         m_owner.Log("%s#%d: connected", KindName(m_kind), connection.Id());
+        if (m_kind == kHall && m_owner.m_traffic != nullptr && m_owner.m_traffic->RefusesHall()) {
+            m_owner.Log("hall#%d: refused (the hall server is down)", connection.Id());
+            connection.Close();
+            return;
+        }
         if (m_kind == kLogin || m_kind == kVideo)
             return; // the client speaks first
         if (options.stallHeader) {
@@ -127,6 +132,9 @@ public:
     }
 
     void OnMessage(sockline::ServerConnection& connection, const sockline::Buffer& message) override {
+        Traffic* traffic = m_owner.m_traffic.get();
+        if (traffic != nullptr && m_kind == kPicture)
+            traffic->WaitWhilePictureStalls();
         std::unique_ptr<CTQPacket> packet(PacketFromMessage(message));
         if (packet == nullptr)
             return;
@@ -147,6 +155,11 @@ public:
             }
             m_owner.Log("%s#%d: keep-alive %d%s id=%d", KindName(m_kind), connection.Id(), count,
                         ok ? "" : " (malformed)", static_cast<int32_t>(id));
+            if (traffic != nullptr)
+                traffic->OnKeepAlive(m_kind, ok);
+        } else if (traffic != nullptr &&
+                   traffic->OnMessage(m_kind, connection, command, packet->Data(), packet->Size())) {
+            // the traffic's own: counted there, not kept
         } else {
             {
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -162,6 +175,8 @@ public:
     }
 
     void OnClosed(sockline::ServerConnection& connection, bool tooLarge) override {
+        if (m_owner.m_traffic != nullptr)
+            m_owner.m_traffic->OnClosed(connection);
         m_owner.Log("%s#%d: closed%s", KindName(m_kind), connection.Id(),
                     tooLarge ? " (the client announced a message over the maximum size)" : "");
     }
@@ -195,6 +210,8 @@ private:
         if (accepted) {
             m_owner.Log("%s#%d: identity id=%d code=\"%s\"", KindName(m_kind), connection.Id(),
                         static_cast<int32_t>(id), MaskedCode(code).c_str());
+            if (m_owner.m_traffic != nullptr)
+                m_owner.m_traffic->OnIdentity(m_kind, connection);
         } else if (ok) {
             // Only a login through this server's login listener lets a client in.
             m_owner.Log("%s#%d: identity id=%d code=\"%s\" was not handed out by the login server; closing",
@@ -396,6 +413,9 @@ void DevServer::Log(const char* format, ...) const {
 bool DevServer::Start() {
     sockline::SocketSettings settings = sockline::GetDefaultSettings();
     settings.maxMessageSize = m_options.maxMessageSize;
+    // Made before the listeners, whose threads look at it, and kept until the end.
+    if (m_options.traffic.enabled && m_traffic == nullptr)
+        m_traffic = std::make_unique<Traffic>(m_options.traffic, m_log);
     for (auto [kind, port] : {std::pair{kHall, m_options.hallPort}, std::pair{kGame, m_options.gamePort},
                               std::pair{kPicture, m_options.picPort}, std::pair{kVideo, m_options.videoPort},
                               std::pair{kLogin, m_options.loginPort}}) {
@@ -412,10 +432,15 @@ bool DevServer::Start() {
         std::fflush(stdout);
         m_listeners[kind] = std::move(listener);
     }
+    if (m_traffic != nullptr)
+        m_traffic->Start(Port(kGame));
     return true;
 }
 
 void DevServer::Stop() {
+    // The traffic writes to the listeners' connections: it ends first.
+    if (m_traffic != nullptr)
+        m_traffic->Stop();
     for (auto& [kind, listener] : m_listeners)
         listener->Stop();
     m_listeners.clear();

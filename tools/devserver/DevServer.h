@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Accounts.h"
+#include "Traffic.h"
 #include "sockline/TcpServer.h"
 
 // The development server: the platform's login, hall, game and picture servers
@@ -61,6 +62,7 @@ struct Options {
     bool stallHeader = false;     // send half a header, then nothing
     uint32_t maxMessageSize = 16u * 1024u * 1024u;
     bool verbose = false; // log every message, not only identities and connections
+    TrafficOptions traffic; // the traffic mode (Traffic.h)
 };
 
 // What one listener has seen.
@@ -102,6 +104,8 @@ public:
     int SendToAll(int kind, uint32_t command, const std::vector<uint8_t>& payload);
 
     static const char* KindName(int kind);
+    // In traffic mode: whether the traffic is over and its figures printed.
+    bool TrafficDone() const { return m_traffic != nullptr && m_traffic->Done(); }
 
     // The server list a successful login receives: hall, picture and video
     // relay where they listen, then the extra entries.
@@ -119,6 +123,7 @@ private:
     Options m_options;
     std::FILE* m_log;
     std::map<int, std::unique_ptr<Listener>> m_listeners;
+    std::unique_ptr<Traffic> m_traffic;
     mutable std::mutex m_logLock;
     mutable std::mutex m_issuedLock;
     std::map<std::u16string, int32_t> m_issued;

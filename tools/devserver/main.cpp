@@ -88,6 +88,22 @@ void PrintUsage(std::FILE* out) {
                "                       listener's kind)\n"
                "  --max-message BYTES  longest message accepted, header included (default 16 MiB)\n"
                "\n"
+               "Traffic mode (a long run against the soak hall; see bench/soak.sh):\n"
+               "  --traffic SECONDS    send the hall numbered, checksummed messages (command 300)\n"
+               "                       for this long, with a burst and a round of faults each\n"
+               "                       cycle, and the game connection a stream of its own\n"
+               "                       (command 310); then wait 5 s for the hall's last report,\n"
+               "                       print the figures (lines starting \"soak:\") and stop\n"
+               "  --traffic-cycle S    the cycle (default 60): burst, hall closed, a message\n"
+               "                       written a byte at a time, hall closed and hall reset in\n"
+               "                       the middle of a message, picture server not reading,\n"
+               "                       game closed, hall down (reconnects refused) past a\n"
+               "                       keep-alive\n"
+               "  --traffic-rate N     hall messages a second (default 200)\n"
+               "  --traffic-burst N    messages of each burst (default 2000)\n"
+               "  --traffic-stall S    seconds the picture server does not read (default 20)\n"
+               "  --traffic-report F   write the figures to file F too\n"
+               "\n"
                "Other:\n"
                "  --duration SECONDS   stop by itself after this long (default: run until\n"
                "                       interrupted)\n"
@@ -180,6 +196,26 @@ int main(int argc, char** argv) {
             if (!value(1, 7 * 24 * 3600, n))
                 return 2;
             duration = n;
+        } else if (arg == "--traffic" || arg == "--traffic-cycle" || arg == "--traffic-stall") {
+            if (!value(1, 7 * 24 * 3600, n))
+                return 2;
+            (arg == "--traffic"         ? options.traffic.seconds
+             : arg == "--traffic-cycle" ? options.traffic.cycleSeconds
+                                        : options.traffic.stallSeconds) = static_cast<double>(n);
+            options.traffic.enabled = options.traffic.enabled || arg == "--traffic";
+        } else if (arg == "--traffic-rate" || arg == "--traffic-burst") {
+            if (!value(0, 100000, n))
+                return 2;
+            if (arg == "--traffic-rate")
+                options.traffic.rate = static_cast<double>(n);
+            else
+                options.traffic.burst = static_cast<uint32_t>(n);
+        } else if (arg == "--traffic-report") {
+            if (i + 1 >= args.size()) {
+                std::fputs("devserver: --traffic-report needs a file\n", stderr);
+                return 2;
+            }
+            options.traffic.reportFile = args[++i];
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
@@ -212,7 +248,8 @@ int main(int argc, char** argv) {
     if (!server.Start())
         return 1;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
-    while (!g_stop.load() && (duration == 0 || std::chrono::steady_clock::now() < end))
+    while (!g_stop.load() && (duration == 0 || std::chrono::steady_clock::now() < end) &&
+           !server.TrafficDone())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.Stop();
     std::fputs("devserver: stopped\n", stderr);

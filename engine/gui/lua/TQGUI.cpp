@@ -7,6 +7,7 @@
 #include "gui/lua/GuiLua.h"
 #include "platform/Text.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/gui/GUIEvents.h"
 #include "tessel/gui/IGUIElement.h"
 #include "tessel/gui/IGUIEnvironment.h"
@@ -122,7 +123,7 @@ IGUIElement* CreateWidget(const Args& a, int kind, bool fromSkin, int parentArg,
 void SetFunctions(lua_State* L, const Function* functions, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         lua_pushstring(L, functions[i].name);
-        lua_pushcfunction(L, functions[i].fn);
+        tessel::lua::PushHostFunction(L, functions[i].fn);
         lua_rawset(L, -3);
     }
 }
@@ -178,6 +179,7 @@ void IGUIElement::RegisterScriptHandler(lua_State* L) {
     if (L == nullptr)
         return;
     tessel::OpenLuaLibraries(L);
+    tessel::lua::GuardFinalizers(L);
     int top = lua_gettop(L);
     lua_createtable(L, 0, 4);
     lua_pushstring(L, "ENV");

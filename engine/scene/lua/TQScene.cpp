@@ -8,6 +8,7 @@
 #include "scene/SceneManager.h"
 #include "scene/SceneNodes.h"
 #include "tessel/core/ITQEngine.h"
+#include "tessel/core/LuaHost.h"
 #include "tessel/gui/IGUIEnvironment.h"
 #include "tessel/resources/TQScriptFile.h"
 
@@ -386,7 +387,7 @@ const Function kAnimNode[] = {
 
 template <size_t N> void Fill(lua_State* L, const Function (&functions)[N]) {
     for (const Function& f : functions) {
-        lua_pushcfunction(L, f.fn);
+        tessel::lua::PushHostFunction(L, f.fn);
         lua_setfield(L, -2, f.name);
     }
 }

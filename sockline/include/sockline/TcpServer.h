@@ -26,6 +26,9 @@ public:
     bool SendMessage(uint32_t command, const void* payload, uint32_t size);
     // Ends the connection; the closed notification follows on its thread.
     void Close();
+    // Ends the connection with a reset instead of an orderly close: bytes still
+    // queued for the peer are thrown away.
+    void Reset();
     bool IsOpen() const { return m_open.load(); }
 
 private:

@@ -392,4 +392,75 @@ TEST_F(AnimationTest, TheScriptTable) {
     lua_close(L);
 }
 
+// A named texture's creator reference is the one its registry keeps: a script
+// handed it and the registry share it, and whichever lets go first takes it.
+// Each case is a call sequence in which a script's release and the registry's
+// used to drop that one reference twice, so that the texture died while the
+// first frame of an animation still showed it (and replacing the animation
+// dropped it once more).
+TEST_F(AnimationTest, AScriptAndTheTextureRegistryNeverDropOneReferenceTwice) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    for (const char* name : {"f0.png", "f1.png", "f2.png", "sheet.png"})
+        WriteFile(name, Png(8, 8, Pattern(8, 8)));
+    lua_State* L = luaL_newstate();
+    engine->RegisterScript(L);
+    struct Case {
+        const char* chunk;    // run after t = TextureLoad("f0.png") and an animation of f0..f2
+        const char* expected; // its "result"
+    } cases[] = {
+        {"result = TQEngine.ObjRelease('Texture', t) TQEngine.TextureAllFree()", "1"},
+        {"result = TQEngine.ObjRelease('Texture', t) TQEngine.TextureFree('f0.png')", "1"},
+        {"TQEngine.TextureAllFree() result = TQEngine.ObjRelease('Texture', t)", "1"},
+        {"TQEngine.TextureFree('f0.png') result = TQEngine.ObjRelease('Texture', t)", "1"},
+        {"result = TQEngine.ObjRelease('Texture', t) .. TQEngine.ObjRelease('Texture', t) "
+         "TQEngine.TextureAllFree()",
+         "11"},
+        // What the script added goes first; the creator's reference last.
+        {"result = TQEngine.ObjAddRef('Texture', t) .. TQEngine.ObjRelease('Texture', t) .. "
+         "TQEngine.ObjRelease('Texture', t) TQEngine.TextureAllFree()",
+         "321"},
+        {"TQEngine.TextureAllFree() result = TQEngine.ObjAddRef('Texture', t) .. "
+         "TQEngine.ObjRelease('Texture', t) .. TQEngine.ObjRelease('Texture', t)",
+         "211"},
+        // Released by the script, the texture left the registry: loading the name
+        // again makes a new one, which the registry frees.
+        {"result = TQEngine.ObjRelease('Texture', t) .. "
+         "tostring(TQEngine.TextureLoad('f0.png').Pointer == t.Pointer) TQEngine.TextureAllFree()",
+         "1false"},
+    };
+    const uint64_t liveBefore = tessel::ObjectRegistry::Count();
+    for (const Case& c : cases) {
+        ASSERT_EQ(luaL_dostring(L, R"(
+            t = TQEngine.TextureLoad("f0.png")
+            a = TQEngine.AnimationCreate("a", 3, {"f0.png", "f1.png", "f2.png"}, 0, 0, 50, false)
+            first = TQAnim.GetSprite(a, 0)
+        )"),
+                  0)
+            << lua_tostring(L, -1);
+        ASSERT_EQ(luaL_dostring(L, c.chunk), 0) << lua_tostring(L, -1);
+        lua_getglobal(L, "result");
+        EXPECT_STREQ(lua_tostring(L, -1), c.expected) << c.chunk;
+        lua_getglobal(L, "t");
+        lua_getfield(L, -1, "Pointer");
+        const auto texture = static_cast<uintptr_t>(lua_tonumber(L, -1));
+        lua_pop(L, 3);
+        // The frame still shows the texture, and holds the one reference left.
+        ASSERT_TRUE(tessel::ObjectRegistry::Contains(texture, "Texture")) << c.chunk;
+        EXPECT_EQ(reinterpret_cast<ITexture*>(texture)->GetReferenceCount(), 1) << c.chunk;
+        EXPECT_EQ(engine->TextureFind(u"f0.png"), nullptr) << c.chunk;
+        // Replacing the animation lets go of the frames, and with them the texture.
+        ASSERT_EQ(luaL_dostring(L, R"(
+            TQEngine.AnimationCreate("a", 1, "sheet.png", 4, 2, 100, true)
+            TQEngine.ObjRelease("Animation", TQEngine.AnimationCreate("a", 1, "missing.png", 1, 1, 10, true))
+            TQEngine.TextureAllFree()
+        )"),
+                  0)
+            << lua_tostring(L, -1);
+        EXPECT_FALSE(tessel::ObjectRegistry::Contains(texture, "Texture")) << c.chunk;
+        EXPECT_EQ(tessel::ObjectRegistry::Count(), liveBefore) << c.chunk;
+    }
+    lua_close(L);
+}
+
 } // namespace

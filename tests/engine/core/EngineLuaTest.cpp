@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DrawingFixture.h"
+#include "core/TextureBudget.h"
 #include "platform/Os.h"
 #include "platform/Path.h"
 #include "support/TempDir.h"
@@ -546,6 +547,70 @@ TEST_F(EngineLuaTest, AnAnimationNamedEmptyLeavesTheRegistryWhenReleased) {
     // A later one of that name takes the entry, and the engine's shutdown frees it.
     ASSERT_EQ(Run("b = TQEngine.AnimationCreate('', 1, 'missing.png', 1, 1, 10, true)"), "");
     EXPECT_NE(engine->AnimationFind(u""), nullptr);
+}
+
+// All textures together stay within the textures' budget: one that would pass
+// it is not made (the script gets nil, and the log says why), and what is let
+// go makes room again.
+TEST_F(EngineLuaTest, TexturesStayWithinTheirBudget) {
+    CTQEngineImpl* engine = MakeEngine(true);
+    ASSERT_NE(engine, nullptr);
+    Lua(engine);
+    const std::vector<uint8_t> png = Png(1024, 1024, Pattern(1024, 1024));
+    ASSERT_NE(engine->TextureLoadMemory(u"kept.png", png.data(), static_cast<unsigned>(png.size()), false),
+              nullptr);
+    const uint64_t before = CTextureBudget::InUse();
+    CTextureBudget::SetLimit(before + 1024 * 1024); // room for four 256 × 256 textures
+    const char16_t* logName = u"texture_budget_test.log";
+    CTQLogManager& manager = CTQLogManager::GetSingleton();
+    CTQLogger* previous = manager.GetDefaultLog();
+    CTQLogger* log = manager.CreateLog(logName, true, false, true);
+    ASSERT_NE(log, nullptr);
+    struct Case {
+        const char* chunk;
+        const char* expected; // its "result"
+    } cases[] = {
+        {R"(made = {}
+            for i = 1, 6 do made[i] = TQEngine.TextureCreate(256, 256) or false end
+            result = ''
+            for i = 1, 6 do result = result .. (made[i] and "t" or "-") end)",
+         "tttt--"},
+        // One let go: one more fits.
+        {R"(TQEngine.ObjRelease("Texture", made[1])
+            made[1] = TQEngine.TextureCreate(256, 256) or false
+            made[5] = TQEngine.TextureCreate(256, 256) or false
+            result = tostring(made[1] ~= false) .. tostring(made[5] ~= false))",
+         "truefalse"},
+        // A size no budget holds fails alone.
+        {R"(TQEngine.ObjRelease("Texture", made[2])
+            result = tostring((TQEngine.TextureCreate(8192, 8192)))
+            made[2] = TQEngine.TextureCreate(256, 256) or false
+            result = result .. tostring(made[2] ~= false))",
+         "niltrue"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.chunk), "") << c.chunk;
+        EXPECT_EQ(Text("result"), c.expected) << c.chunk;
+    }
+    // A picture file past the budget is not loaded either.
+    const std::vector<uint8_t> big = Png(600, 600, Pattern(600, 600));
+    EXPECT_EQ(engine->TextureLoadMemory(u"big.png", big.data(), static_cast<unsigned>(big.size()), false),
+              nullptr);
+    EXPECT_LE(CTextureBudget::InUse(), CTextureBudget::Limit());
+    // Everything the script made let go, the budget is where it was.
+    ASSERT_EQ(Run("for _, t in ipairs(made) do if t then TQEngine.ObjRelease('Texture', t) end end"), "");
+    EXPECT_EQ(CTextureBudget::InUse(), before);
+    CTextureBudget::SetLimit(0);
+    EXPECT_EQ(engine->TextureFind(u"big.png"), nullptr);
+    manager.SetDefaultLog(previous);
+    manager.DestroyLog(log);
+    std::string path = platform::ResolvePath(platform::WStringView(logName));
+    std::ifstream in(path);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    std::remove(path.c_str());
+    EXPECT_NE(lines.str().find("a 256 x 256 texture is not made"), std::string::npos)
+        << "[" << lines.str() << "]";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "gui/GUIStaticText.h"
+#include "tessel/core/ObjectRegistry.h"
 #include "tessel/resources/TQScriptFile.h"
 
 namespace {
@@ -326,6 +327,65 @@ TEST_F(GUILuaTest, ScriptsHoldElementsByReference) {
         TQEngine.ObjRelease("GUIElement", kept)
         assert(TQGUI.ELEM.GetText(kept) == "")
     )");
+}
+
+// Elements a script keeps with ObjAddRef (out of the tree, or in it) end with
+// the engine instead of outliving the environment they point to: afterwards
+// their handles read as null, and the script's calls on them do nothing.
+TEST_F(GUILuaTest, ElementsKeptByAScriptEndWithTheEngine) {
+    Run(R"(
+        outside = TQGUI.STX.DYTAddStaticText(nil, 5, "0,0,10,10", "outside", nil)
+        inside = TQGUI.STX.DYTAddStaticText(nil, 6, "0,20,10,10", "inside", nil)
+        counts = TQEngine.ObjAddRef("GUIElement", outside) .. TQEngine.ObjAddRef("GUIElement", outside) ..
+                 TQEngine.ObjAddRef("GUIElement", inside)
+        TQGUI.ELEM.Remove(outside)
+    )");
+    EXPECT_EQ(Text("counts"), "232");
+    auto handle = [&](const char* name) {
+        return static_cast<uintptr_t>(Number((std::string(name) + ".Pointer").c_str()));
+    };
+    const uintptr_t outside = handle("outside"), inside = handle("inside");
+    ASSERT_TRUE(tessel::ObjectRegistry::Contains(outside, "GUIElement"));
+    while (CTQEngineImpl::Instance() != nullptr)
+        CTQEngineImpl::Instance()->Release();
+    EXPECT_FALSE(tessel::ObjectRegistry::Contains(outside, "GUIElement"));
+    EXPECT_FALSE(tessel::ObjectRegistry::Contains(inside, "GUIElement"));
+    Run(R"(
+        after = tostring(TQGUI.ELEM.GetText(outside)) .. TQEngine.ObjRelease("GUIElement", outside) ..
+                TQEngine.ObjRelease("GUIElement", inside)
+        TQGUI.ELEM.SetText(outside, "late")
+    )");
+    EXPECT_EQ(Text("after"), "00");
+}
+
+// A finalizer that raises an error never runs inside a host function (where
+// its error would unwind the function's C++ frames): the collector waits
+// while one runs, and finalizers run between the script's own steps.
+TEST_F(GUILuaTest, FinalizersNeverRunInsideAHostFunction) {
+    Run(R"(
+        finalized, insideHost = 0, 0
+        local hosts = {TQGUI.ENV.GetRootGUIElement, TQGUI.STX.DYTAddStaticText, TQGUI.ELEM.GetText}
+        local isHost = {}
+        for _, f in ipairs(hosts) do isHost[f] = true end
+        local function onCollect()
+            finalized = finalized + 1
+            local caller = debug.getinfo(2, "f")
+            if caller and isHost[caller.func] then insideHost = insideHost + 1 end
+            error("finalizer")
+        end
+        local function body(i)
+            local p = newproxy(true)
+            getmetatable(p).__gc = onCollect
+            local root = TQGUI.ENV.GetRootGUIElement()
+            local e = TQGUI.STX.DYTAddStaticText(nil, 7, "0,0,1,1", "text " .. i, nil)
+            local text = TQGUI.ELEM.GetText(e)
+            TQGUI.ELEM.Remove(e)
+        end
+        for i = 1, 20000 do pcall(body, i) end
+        while not pcall(collectgarbage, "collect") do end
+    )");
+    EXPECT_EQ(Number("insideHost"), 0);
+    EXPECT_GT(Number("finalized"), 1000);
 }
 
 } // namespace

@@ -201,6 +201,25 @@ local cleanupByName = {
     ["TQGame.CreateFile"] = true,
 }
 local openedPackages = {}
+-- Handles by the type name a script releases them under, from the names of the
+-- functions that gave them (live or stale).
+local typedPools = {Texture = {}, Sprite = {}, Animation = {}, GUIElement = {}, SceneNode = {}}
+local function typeOfResult(name)
+    if name:find("^TQEngine%.Texture") then return "Texture" end
+    if name:find("^TQEngine%.Sprite") or name == "TQAnim.GetSprite" then return "Sprite" end
+    if name:find("^TQEngine%.Animation") then return "Animation" end
+    if name:find("^TQGUI%.") then return "GUIElement" end
+    if name:find("^TQScene%.") then return "SceneNode" end
+    return nil
+end
+local function rememberTyped(name, v)
+    local kind = typeOfResult(name)
+    if kind then
+        local typed = typedPools[kind]
+        typed[random(64)] = v
+    end
+end
+
 local function record(name, lastArgument, n, ...)
     if name == "TQEngine.PacketOpen" and (...) == true then
         openedPackages[#openedPackages + 1] = lastArgument
@@ -210,6 +229,7 @@ local function record(name, lastArgument, n, ...)
         if type(v) == "table" and type(rawget(v, "Pointer")) == "number" then
             createdTables[rawget(v, "Pointer")] = v
             remember(v)
+            rememberTyped(name, v)
         elseif type(v) == "number" then
             if cleanupByName[name] and v ~= 0 then
                 createdNumbers[#createdNumbers + 1] = {v = v, name = name, size = lastArgument}
@@ -258,6 +278,9 @@ function fuzz_release_all(keepPool)
     createdNumbers = {}
     if not keepPool then
         for i = 1, poolSize do pool[i] = nil end
+        for _, typed in pairs(typedPools) do
+            for i = 1, 64 do typed[i] = nil end
+        end
     end
     if TQEngine then
         -- The packages the run opened (each open adds one, by the name given).
@@ -274,6 +297,59 @@ function fuzz_release_all(keepPool)
 end
 
 -- ---- the calls ---------------------------------------------------------------------
+
+-- Calls of the right shape that a script makes on what it was handed: objects
+-- made from pictures that load, owners that hold them (sprites, animation
+-- frames, GUI images, scene nodes), references added and dropped under the
+-- right type name (on live and stale handles), and textures freed by their
+-- name or all at once, so that what scripts may release is released in every
+-- order against the engine's own owners.
+local referenceCalls = {}
+local function typed(kind)
+    local v = typedPools[kind][random(64)]
+    if v == nil then v = pool[random(poolSize)] end
+    return v
+end
+local function textureName()
+    local t = typed("Texture")
+    return type(t) == "table" and rawget(t, "Name") or "pic.bmp"
+end
+local shapes = {
+    {"TQEngine.TextureLoad", 1, function() return {random(2) == 1 and "pic.bmp" or "Pic.bmp"} end},
+    {"TQEngine.TextureCreate", 2, function() return {random(1, 16), random(1, 16)} end},
+    {"TQEngine.SpriteCreate", 5, function() return {typed("Texture"), 0, 0, 4, 4} end},
+    {"TQEngine.SpriteLoad", 5, function() return {textureName(), 0, 0, 4, 4} end},
+    {"TQEngine.AnimationCreate", 7, function()
+        return {"fz" .. random(4), random(1, 3), {textureName(), textureName(), textureName()}, 1, 1, 50, random(2) == 1}
+    end},
+    {"TQGUI.IMG.DYTAddImage", 5, function() return {nil, random(100), "0,0,4,4", typed("Texture"), nil} end},
+    {"TQGUI.IMG.SetImage", 3, function() return {typed("GUIElement"), typed("Texture"), nil} end},
+    {"TQScene.AddTextureSceneNode", 5, function() return {typed("Texture"), "0,0,4,4", nil, nil, random(100)} end},
+    {"TQScene.AddSpriteNode", 4, function() return {typed("Sprite"), "0,0,4,4", nil, random(100)} end},
+    {"TQScene.AddAnimSceneNode", 4, function() return {typed("Animation"), "0,0,4,4", nil, random(100)} end},
+    {"TQEngine.ObjAddRef", 2, function() local k = typeNames[random(#typeNames)] return {k, typed(k)} end},
+    {"TQEngine.ObjRelease", 2, function() local k = typeNames[random(#typeNames)] return {k, typed(k)} end},
+    {"TQEngine.ObjRelease", 2, function() local k = typeNames[random(#typeNames)] return {k, typed(k)} end},
+    {"TQEngine.TextureFree", 1, function() return {textureName()} end},
+    {"TQEngine.TextureAllFree", 0, function() return {} end, 8},
+}
+for _, shape in ipairs(shapes) do
+    local tableName, functionName = shape[1]:match("^(.*)%.([^.]+)$")
+    local t = _G
+    for part in tableName:gmatch("[^.]+") do t = type(t) == "table" and rawget(t, part) or nil end
+    local f = type(t) == "table" and rawget(t, functionName) or nil
+    if type(f) == "function" and chosen(shape[1]) and not deny[functionName] then
+        referenceCalls[#referenceCalls + 1] = {name = shape[1], f = f, arity = shape[2], args = shape[3],
+                                               rarity = shape[4]}
+    end
+end
+local function referenceCall()
+    local entry = referenceCalls[random(#referenceCalls)]
+    if entry.rarity and random(entry.rarity) ~= 1 then
+        entry = referenceCalls[1]
+    end
+    return entry, entry.arity, entry.args()
+end
 
 fuzz_calls = 0
 fuzz_done = false
@@ -304,6 +380,9 @@ local function callSome(count)
         local n = random(0, 13)
         local args = {}
         for i = 1, n do args[i] = argument() end
+        if random(4) == 1 and #referenceCalls > 0 then
+            entry, n, args = referenceCall()
+        end
         local function finish(ok, ...)
             if ok then record(entry.name, args[n], select("#", ...), ...) end
         end

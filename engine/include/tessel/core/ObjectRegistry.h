@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tessel/Export.h"
@@ -36,11 +37,20 @@ public:
     // per object, however often it is handed out again) and the references it
     // added. A release beyond that would free an object that its owner (a
     // sprite's texture, an animation's frame, a GUI element's parent) still uses.
+    //
+    // The creator's reference of a named texture or animation is the one the
+    // engine's registry keeps: the script and the registry share it, and
+    // whichever lets go first takes it. A script that drops it takes the object
+    // out of the registry; a registry that drops it (or gives it to another
+    // owner) revokes the script's claim, so that the one reference is never
+    // dropped twice.
+    enum class Reference { None, Added, Creator };
     static void HandCreatorReference(const void* object);
     static void AddScriptReference(const void* object);
-    // Takes one of the scripts' references; false (nothing taken) when scripts
-    // hold none or the object is not live.
-    static bool TakeScriptReference(const void* object);
+    // Takes one of the scripts' references, those it added first; None (nothing
+    // taken) when scripts hold none or the object is not live.
+    static Reference TakeScriptReference(const void* object);
+    static void RevokeCreatorReference(const void* object);
     static uint32_t ScriptReferences(const void* object);
     struct ScriptHeld {
         const void* object;
@@ -49,6 +59,12 @@ public:
     };
     // The live objects on which scripts hold references, at this moment.
     static std::vector<ScriptHeld> ScriptHeldObjects();
+
+    // Takes every reference scripts hold on live objects of a type: the owner of
+    // those objects is ending, and they end with it rather than outlive it. Each
+    // object's address with the number of references taken (the caller drops
+    // them).
+    static std::vector<std::pair<const void*, uint32_t>> TakeAllScriptReferences(const char* type);
 
     // A script number as a handle: 0 for anything that cannot be an address
     // (negative, fractional, not finite, out of range).

@@ -1,0 +1,1 @@
+Hall\Script\soak.lua
