@@ -24,6 +24,28 @@
 // (Args::Texture and friends): a handle that names no live object of the
 // expected type reads as null.
 
+namespace tessel::lua {
+
+int DropScriptReference(IReferenceCounted* object, uintptr_t handle) {
+    const ObjectRegistry::Reference taken =
+        ObjectRegistry::TakeScriptReference(reinterpret_cast<const void*>(handle));
+    if (taken == ObjectRegistry::Reference::None)
+        return -1;
+    CTQEngineImpl* e = CTQEngineImpl::Instance();
+    if (taken == ObjectRegistry::Reference::Creator && e != nullptr) {
+        if (ITexture* texture = ObjectRegistry::Find<ITexture>(handle, "Texture"))
+            e->ForgetTexture(texture);
+        else if (IAnimation* animation = ObjectRegistry::Find<IAnimation>(handle, "Animation"))
+            e->ForgetAnimation(animation);
+    }
+    int remaining = object->GetReferenceCount() - 1;
+    if (object->Drop())
+        remaining = 0;
+    return remaining;
+}
+
+} // namespace tessel::lua
+
 namespace engine_table {
 namespace {
 
@@ -370,20 +392,8 @@ int ObjRelease(lua_State* L) {
     IReferenceCounted* object = e != nullptr ? tessel::lua::CountedObject(a.Text(0), handle) : nullptr;
     if (object == nullptr)
         return PushNumbers(L, {0.0});
-    const auto* address = reinterpret_cast<const void*>(handle);
-    const tessel::ObjectRegistry::Reference taken = tessel::ObjectRegistry::TakeScriptReference(address);
-    if (taken == tessel::ObjectRegistry::Reference::None)
-        return PushNumbers(L, {static_cast<double>(object->GetReferenceCount())});
-    if (taken == tessel::ObjectRegistry::Reference::Creator) {
-        if (ITexture* texture = tessel::ObjectRegistry::Find<ITexture>(handle, "Texture"))
-            e->ForgetTexture(texture);
-        else if (IAnimation* animation = tessel::ObjectRegistry::Find<IAnimation>(handle, "Animation"))
-            e->ForgetAnimation(animation);
-    }
-    int remaining = object->GetReferenceCount() - 1;
-    if (object->Drop())
-        remaining = 0;
-    return PushNumbers(L, {static_cast<double>(remaining)});
+    const int remaining = tessel::lua::DropScriptReference(object, handle);
+    return PushNumbers(L, {static_cast<double>(remaining < 0 ? object->GetReferenceCount() : remaining)});
 }
 
 // ---- clipboard and packages ----

@@ -168,9 +168,8 @@ void ReleaseScriptReferences() {
         const auto handle = reinterpret_cast<uintptr_t>(held.object);
         for (uint32_t i = 0; i < held.references; ++i) {
             IReferenceCounted* object = lua::CountedObject(held.type, handle);
-            if (object == nullptr || !ObjectRegistry::TakeScriptReference(held.object))
+            if (object == nullptr || lua::DropScriptReference(object, handle) < 0)
                 break;
-            object->Drop();
         }
     }
 }

@@ -70,6 +70,13 @@ IReferenceCounted* CountedObject(const char* type, uintptr_t handle);
 using CountedResolver = IReferenceCounted* (*)(uintptr_t handle);
 void SetCountedResolver(const char* type, CountedResolver resolver);
 
+// Drops one of the references scripts hold on the object behind handle, as a
+// script's ObjRelease does: the creator's reference of a named texture or
+// animation takes the object out of the engine's registry, which held that
+// same reference. The references left, or -1 when scripts held none (nothing
+// dropped).
+int DropScriptReference(IReferenceCounted* object, uintptr_t handle);
+
 } // namespace tessel::lua
 
 class CTQEngineImpl;

@@ -63,8 +63,9 @@ public:
 
     void AppendScriptHeld(std::vector<ObjectRegistry::ScriptHeld>& out) const {
         for (const Slot& slot : m_slots)
-            if (slot.key > kTombstone && slot.scriptReferences > 0)
-                out.push_back({reinterpret_cast<const void*>(slot.key), slot.type, slot.scriptReferences});
+            if (slot.key > kTombstone && slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u) > 0)
+                out.push_back({reinterpret_cast<const void*>(slot.key), slot.type,
+                               slot.addedReferences + (slot.creatorReferenceHeld ? 1u : 0u)});
     }
 
     size_t CountOf(const char* type) const {
