@@ -8,7 +8,7 @@ if(TESSEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_include_directories(fuzz_xml PRIVATE ${CMAKE_SOURCE_DIR}/client)
   target_compile_options(fuzz_xml PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(fuzz_xml PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_xml PRIVATE platform PkgConfig::LUA51 pugixml::pugixml)
+  target_link_libraries(fuzz_xml PRIVATE Tessel platform PkgConfig::LUA51 pugixml::pugixml)
 
   # New inputs go to the build tree; the checked-in seeds are only read. The
   # converter's trace line for every bad document would flood the log, so the
