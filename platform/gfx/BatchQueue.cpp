@@ -11,6 +11,11 @@ namespace {
 
 // Batches one queue holds at most; a frame that needs more issues what it has.
 constexpr size_t kMaxBatches = 256;
+// Rectangles a cell keeps at most before the queue counts as crowded and is
+// drained: a frame of many large draws in alternating states would otherwise
+// make every placement walk thousands of rectangles, and each cell's list
+// would keep that storage for the rest of the run.
+constexpr size_t kMaxKeptPerCell = 256;
 // The side of a cell of the grid the kept rectangles are filed in, in pixels.
 constexpr int kCellSide = 64;
 
@@ -133,6 +138,8 @@ void BatchQueue::Keep(const CoverRect& area, int index) {
         if (kept.empty())
             m_usedCells.push_back(cell);
         kept.push_back(Kept{area, index});
+        if (kept.size() >= kMaxKeptPerCell)
+            m_crowded = true;
     });
 }
 
@@ -194,6 +201,7 @@ void BatchQueue::Clear() {
     for (uint32_t cell : m_usedCells)
         m_cells[cell].clear();
     m_usedCells.clear();
+    m_crowded = false;
 }
 
 } // namespace platform::gfx

@@ -74,6 +74,9 @@ public:
     bool Empty() const { return m_open == 0; }
     size_t Batches() const { return m_open; }
     size_t Room() const { return m_capacity - m_stream.size(); }
+    // Whether a cell keeps as many rectangles as it may: the queue is to be
+    // drained before more is placed.
+    bool Crowded() const { return m_crowded; }
     // Whether primitives of `state` need their area to be placed: not while
     // they can only go to the one batch queued or open the first.
     bool NeedsArea(const BatchState& state) const {
@@ -125,6 +128,7 @@ private:
     int m_width = 0, m_height = 0, m_columns = 0, m_rows = 0;
     std::vector<std::vector<Kept>> m_cells;
     std::vector<uint32_t> m_usedCells; // cells holding rectangles, to empty them
+    bool m_crowded = false;
 };
 
 } // namespace platform::gfx

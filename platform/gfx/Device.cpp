@@ -841,7 +841,7 @@ void Device::DrawPrimitives(PrimitiveType type, const Vertex* vertices, int prim
                               s.viewport, s.TargetWidth(), s.TargetHeight());
     s.current.primitives += static_cast<uint32_t>(primitiveCount);
     for (int done = 0; done < primitiveCount;) {
-        if (s.queue.Room() < per)
+        if (s.queue.Room() < per || s.queue.Crowded())
             Flush();
         int index = s.queue.Find(state, area);
         // Fills without a texture that find no batch of their own to join
