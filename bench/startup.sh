@@ -18,6 +18,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
+# shellcheck source=demo-run.sh
+source "$here/demo-run.sh"
 build=$root/build/bench
 runs=${BENCH_RUNS:-5}
 while [[ $# -gt 0 ]]; do
@@ -30,14 +32,7 @@ while [[ $# -gt 0 ]]; do
 done
 
 bin=$build/bin
-if [[ ! -x "$bin/client" || ! -f "$bin/hall/Script/script.tqp" ]]; then
-  if [[ "$build" == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target run_demo >/dev/null)
-  else
-    echo "startup.sh: no client in $bin (build the run_demo target)" >&2
-    exit 1
-  fi
-fi
+bench_demo_build startup.sh
 
 login_port=19001 # the port of the demo's "server.luac" lines
 run=$(mktemp -d -t startup.XXXXXX)
@@ -50,18 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$bin/devserver" --login "$login_port" --accounts "$bin/accounts.txt" --hall 0 --pic 0 --video 0 \
-  >"$run/devserver.log" 2>&1 &
-server=$!
-for _ in $(seq 1 100); do
-  grep -q "login listening" "$run/devserver.log" && break
-  if ! kill -0 "$server" 2>/dev/null; then
-    cat "$run/devserver.log" >&2
-    echo "startup.sh: the development server did not start (is port $login_port taken?)" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+bench_start_server startup.sh
 "$bin/democonfig" --dir "$bin" --account demo --password demo123 --line DX1 >/dev/null
 # A runtime folder of its own: the client's single-instance lock lives there,
 # so a client another user of the machine runs does not end these at once.
